@@ -1,0 +1,214 @@
+// The file name resolver: Windows-style separators, case-insensitive matching and CP932
+// names, with a cache of directory listings.
+#include "platform/kernel32/file_names.h"
+
+#include <dirent.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Listing {
+  timespec changed;  // st_mtim of the directory when it was listed
+  ino_t inode;
+  std::vector<std::string> entries;
+};
+
+std::mutex g_cacheMutex;
+std::unordered_map<std::string, Listing> g_cache;
+unsigned long g_listingCount = 0;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Length of the UTF-8 sequence starting at s, or 0 when it is not a valid one.
+size_t Utf8SequenceLength(const unsigned char* s, size_t left) {
+  const unsigned char c = s[0];
+  size_t n;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  else return 0;
+  if (n > left) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  }
+  return n;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = Utf8SequenceLength(s + i, text.size() - i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Splits at `\` and `/`, stepping over whole characters: a UTF-8 sequence where there is one,
+// else a Shift-JIS pair, whose second byte may be 0x5C without being a separator.
+std::vector<std::string> SplitComponents(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string current;
+  const auto* s = reinterpret_cast<const unsigned char*>(name.data());
+  for (size_t i = 0; i < name.size();) {
+    size_t n = Utf8SequenceLength(s + i, name.size() - i);
+    if (n == 0) n = (IsShiftJisLead(s[i]) && i + 1 < name.size()) ? 2 : 1;
+    if (n == 1 && (s[i] == '\\' || s[i] == '/')) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current.append(name, i, n);
+    }
+    i += n;
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+bool ConvertCp932ToUtf8(const std::string& text, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string buffer(text.size() * 3 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* outPtr = &buffer[0];
+  size_t outLeft = buffer.size();
+  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1) || inLeft != 0) return false;
+  buffer.resize(buffer.size() - outLeft);
+  out = buffer;
+  return true;
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool ReadListing(const std::string& dir, Listing& listing) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  listing.entries.clear();
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      listing.entries.emplace_back(e->d_name);
+    }
+  }
+  closedir(d);
+  std::sort(listing.entries.begin(), listing.entries.end());
+  ++g_listingCount;
+  return true;
+}
+
+// The entries of `dir`, from the cache while the directory is unchanged. Caller holds the lock.
+const std::vector<std::string>* ListDirectory(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  Listing& listing = g_cache[dir];
+  const bool fresh = listing.inode == st.st_ino && listing.changed.tv_sec == st.st_mtim.tv_sec &&
+                     listing.changed.tv_nsec == st.st_mtim.tv_nsec;
+  if (!fresh) {
+    if (!ReadListing(dir, listing)) {
+      g_cache.erase(dir);
+      return nullptr;
+    }
+    listing.changed = st.st_mtim;
+    listing.inode = st.st_ino;
+  }
+  return &listing.entries;
+}
+
+// The entry of `dir` that `component` means, or false. Entries come sorted, so the first
+// case-insensitive match is the smallest.
+bool MatchComponent(const std::string& dir, const std::string& component, std::string& found) {
+  std::vector<std::string> wanted{component};
+  std::string converted;
+  if (!IsValidUtf8(component) && ConvertCp932ToUtf8(component, converted)) wanted.push_back(converted);
+
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  const std::vector<std::string>* entries = ListDirectory(dir);
+  if (entries == nullptr) return false;
+  for (const std::string& w : wanted) {
+    if (std::binary_search(entries->begin(), entries->end(), w)) {
+      found = w;
+      return true;
+    }
+  }
+  for (const std::string& entry : *entries) {
+    for (const std::string& w : wanted) {
+      if (EqualsIgnoringAsciiCase(entry, w)) {
+        found = entry;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string Join(const std::string& dir, const std::string& component) {
+  if (dir.empty()) return component;
+  if (dir == "/") return "/" + component;
+  return dir + "/" + component;
+}
+
+}  // namespace
+
+bool ResolveFileName(const char* name, std::string& path) {
+  if (name == nullptr || name[0] == '\0') return false;
+  const std::string text(name);
+  if (Exists(text)) {
+    path = text;
+    return true;
+  }
+  const bool absolute = text[0] == '/' || text[0] == '\\';
+  std::string resolved = absolute ? "/" : "";
+  for (const std::string& component : SplitComponents(text)) {
+    const std::string direct = Join(resolved, component);
+    if (component == "." || component == ".." || Exists(direct)) {
+      resolved = direct;
+      continue;
+    }
+    std::string found;
+    if (!MatchComponent(resolved.empty() ? "." : resolved, component, found)) return false;
+    resolved = Join(resolved, found);
+  }
+  if (resolved.empty() || !Exists(resolved)) return false;
+  path = resolved;
+  return true;
+}
+
+std::FILE* OpenFileForReading(const char* name, const char* mode) {
+  std::string path;
+  if (!ResolveFileName(name, path)) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+void ResetFileNameCache() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  g_cache.clear();
+}
+
+unsigned long FileNameListingCount() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  return g_listingCount;
+}

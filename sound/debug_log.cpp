@@ -1,0 +1,52 @@
+// DebugLog and the names of DirectSound results.
+#include "sound/debug_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/dsound/dsound.h"
+#include "platform/kernel32/kernel32.h"
+
+namespace {
+
+struct ResultName {
+  HRESULT result;
+  const char* line;
+};
+
+const ResultName kResultNames[] = {
+    {DS_OK, "HRESULT->DS_OK\n"},
+    {DSERR_ALLOCATED, "HRESULT->DSERR_ALLOCATED\n"},
+    {DSERR_CONTROLUNAVAIL, "HRESULT->DSERR_CONTROLUNAVAIL\n"},
+    {DSERR_INVALIDCALL, "HRESULT->DSERR_INVALIDCALL\n"},
+    {DSERR_BADFORMAT, "HRESULT->DSERR_BADFORMAT\n"},
+    {DSERR_UNINITIALIZED, "HRESULT->DSERR_UNINITIALIZED\n"},
+    {DSERR_BUFFERTOOSMALL, "HRESULT->DSERR_BUFFERTOOSMALL\n"},
+    {DSERR_DS8_REQUIRED, "HRESULT->DSERR_DS8_REQUIRED\n"},
+    {DSERR_INVALIDPARAM, "HRESULT->DSERR_INVALIDPARAM\n"},
+    {DSERR_UNSUPPORTED, "HRESULT->DSERR_UNSUPPORTED\n"},
+    {DSERR_NOAGGREGATION, "HRESULT->DSERR_NOAGGREGATION\n"},
+    {DSERR_OUTOFMEMORY, "HRESULT->DSERR_OUTOFMEMORY\n"},
+};
+
+}  // namespace
+
+int DebugLog(const char* format, ...) {
+  char line[kDebugLogLineChars + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  OutputDebugStringA(line);
+  return 1;
+}
+
+void LogDSResult(HRESULT result) {
+  for (const ResultName& name : kResultNames) {
+    if (name.result == result) {
+      DebugLog("%s", name.line);
+      return;
+    }
+  }
+  DebugLog("HRESULT->UnknownError\n");
+}
