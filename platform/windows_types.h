@@ -11,6 +11,7 @@ typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::uint32_t UINT;
 typedef std::int32_t LONG;
+typedef std::uint32_t ULONG;
 typedef std::int32_t BOOL;
 typedef std::int32_t HRESULT;
 typedef void* LPVOID;

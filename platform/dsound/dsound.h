@@ -1,4 +1,16 @@
-// Stand-in for DirectSound: the result codes that system code tests for and logs.
+// Stand-in for DirectSound: a software mixer on the SDL2 audio device.
+//
+//   DirectSoundCreate                         the default device; fails when none can be opened
+//   IDirectSound: SetCooperativeLevel, CreateSoundBuffer, Compact, AddRef, Release
+//   IDirectSoundBuffer: GetCaps, Lock, Unlock, Play, Stop, GetStatus, GetCurrentPosition,
+//                       SetCurrentPosition, SetVolume, SetFormat, Restore, AddRef, Release
+//
+// Secondary buffers are static PCM buffers: 8 or 16 bits, 1 or 2 channels, 8,000 to 192,000 Hz.
+// The primary buffer only carries the output format. Positions and sizes are bytes of the
+// buffer's own format. Results are DirectSound's codes below.
+//
+// The interfaces are called from one thread; the mixer runs on SDL's audio thread and the
+// layer guards what they share. Headless operation and test controls: dsound_control.h.
 #pragma once
 
 #include "platform/windows_types.h"
@@ -17,7 +29,103 @@ constexpr HRESULT DSERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001);
 constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT DSERR_GENERIC = static_cast<HRESULT>(0x80004005);
+constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078);
 
-// The device and buffer interfaces.
-struct IDirectSound;
-struct IDirectSoundBuffer;
+// Cooperative levels.
+constexpr DWORD DSSCL_NORMAL = 1;
+constexpr DWORD DSSCL_PRIORITY = 2;
+
+// Buffer capabilities (DSBUFFERDESC::dwFlags, DSBCAPS::dwFlags).
+constexpr DWORD DSBCAPS_PRIMARYBUFFER = 0x00000001;
+constexpr DWORD DSBCAPS_STATIC = 0x00000002;
+constexpr DWORD DSBCAPS_LOCSOFTWARE = 0x00000008;
+constexpr DWORD DSBCAPS_CTRLPAN = 0x00000040;
+constexpr DWORD DSBCAPS_CTRLVOLUME = 0x00000080;
+constexpr DWORD DSBCAPS_GLOBALFOCUS = 0x00008000;
+constexpr DWORD DSBCAPS_GETCURRENTPOSITION2 = 0x00010000;
+
+constexpr DWORD DSBPLAY_LOOPING = 0x00000001;
+constexpr DWORD DSBSTATUS_PLAYING = 0x00000001;
+constexpr DWORD DSBSTATUS_LOOPING = 0x00000004;
+constexpr DWORD DSBLOCK_ENTIREBUFFER = 0x00000002;
+
+constexpr LONG DSBVOLUME_MAX = 0;       // hundredths of a decibel: full volume
+constexpr LONG DSBVOLUME_MIN = -10000;  // silent
+
+constexpr DWORD DSBSIZE_MIN = 4;
+constexpr DWORD DSBSIZE_MAX = 0x0FFFFFFF;
+
+struct GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  BYTE Data4[8];
+};
+
+// dwSize is 36 (or 20, the older form without guid3DAlgorithm) as Win32 callers set it,
+// whatever sizeof says on this machine.
+struct DSBUFFERDESC {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwBufferBytes;
+  DWORD dwReserved;
+  WAVEFORMATEX* lpwfxFormat;
+  GUID guid3DAlgorithm;
+};
+constexpr DWORD kDsBufferDescBytes = 36;
+constexpr DWORD kDsBufferDescBytesOld = 20;
+
+struct DSBCAPS {
+  DWORD dwSize;  // 20
+  DWORD dwFlags;
+  DWORD dwBufferBytes;
+  DWORD dwUnlockTransferRate;
+  DWORD dwPlayCpuOverhead;
+};
+constexpr DWORD kDsBufferCapsBytes = 20;
+
+struct DSoundDevice;
+struct DSoundVoice;
+
+class IDirectSoundBuffer {
+ public:
+  HRESULT GetCaps(DSBCAPS* caps);
+  HRESULT Lock(DWORD offsetBytes, DWORD bytes, LPVOID* block1, DWORD* block1Bytes, LPVOID* block2,
+               DWORD* block2Bytes, DWORD flags);
+  HRESULT Unlock(LPVOID block1, DWORD block1Bytes, LPVOID block2, DWORD block2Bytes);
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags);
+  HRESULT Stop();
+  HRESULT GetStatus(DWORD* status);
+  HRESULT GetCurrentPosition(DWORD* playBytes, DWORD* writeBytes);
+  HRESULT SetCurrentPosition(DWORD playBytes);
+  HRESULT SetVolume(LONG hundredthsDb);
+  HRESULT SetFormat(const WAVEFORMATEX* format);
+  HRESULT Restore();
+  ULONG AddRef();
+  ULONG Release();
+
+ private:
+  friend struct DSoundDevice;
+  IDirectSoundBuffer() = default;
+  ~IDirectSoundBuffer() = default;
+  DSoundVoice* voice_ = nullptr;
+};
+
+class IDirectSound {
+ public:
+  HRESULT SetCooperativeLevel(HWND window, DWORD level);
+  HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, void* outer);
+  HRESULT Compact();
+  ULONG AddRef();
+  ULONG Release();
+
+ private:
+  friend struct DSoundDevice;
+  friend HRESULT DirectSoundCreate(const GUID*, IDirectSound**, void*);
+  IDirectSound() = default;
+  ~IDirectSound() = default;
+  DSoundDevice* device_ = nullptr;
+};
+
+// The default device when `device` is null. DSERR_NODRIVER when no output can be opened.
+HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer);

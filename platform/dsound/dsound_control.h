@@ -1,0 +1,43 @@
+// Controls of the DirectSound stand-in that Win32 does not have: where the mix goes, and
+// failures that tests can ask for. System code never calls these; the program's start-up,
+// tools and tests do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/windows_types.h"
+
+enum class DSoundOutput {
+  kDevice,   // an SDL2 audio device (SDL_AUDIODRIVER chooses: a sound card, "disk", "dummy")
+  kOffline,  // no device: the caller pulls mixed frames with DSoundMixOffline
+};
+
+// Chooses the output of devices created from now on. The default is kDevice.
+void DSoundSetOutput(DSoundOutput output);
+
+// Mixes `frames` frames of output (44,100 Hz, 16-bit, stereo, interleaved) from the newest
+// device created with kOffline and advances its voices; deterministic. Returns the frames
+// written: 0 when there is no such device.
+std::size_t DSoundMixOffline(std::int16_t* interleaved, std::size_t frames);
+
+// Calls of the stand-in that tests can make fail.
+enum class DSoundCall {
+  kDirectSoundCreate,
+  kSetCooperativeLevel,
+  kCreatePrimaryBuffer,
+  kSetFormat,
+  kCreateSoundBuffer,  // secondary buffers
+  kGetCaps,
+  kLock,
+  kUnlock,
+};
+
+// The next `times` calls of `call` return `result` (a failing HRESULT) and change nothing.
+void DSoundFailNext(DSoundCall call, HRESULT result, int times = 1);
+
+// Forgets every pending failure.
+void DSoundClearFailures();
+
+// How many secondary buffers exist now, over all devices (tests check for leaks and Term order).
+int DSoundLiveBufferCount();
