@@ -1,0 +1,5 @@
+#include "app/app_globals.h"
+
+CBMS* g_pBMS = nullptr;
+CDDraw* g_pDDraw = nullptr;
+CDSound* g_pDSound = nullptr;

@@ -1,0 +1,240 @@
+// UpdatePlayback as a sequence of steps: clock, background, anchor, the five list walks
+// (bars, tempo, background sounds, keys, images), image area, counters, end of chart.
+//
+// Positions come from the anchor record (the last bar passed or tempo change applied): it
+// stands at the judge line minus (its time - t) at the current scroll rate, and every other
+// record lies above it by musical distance, 64 x g_fScrollScale pixels per 4/4 measure. Each
+// walk begins at its list's cursor and stops at the first record above the top edge.
+#include "playback/frame_update.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_globals.h"
+#include "chart/bga_def.h"
+#include "chart/chart.h"
+#include "platform/winmm/winmm.h"
+#include "playback/counters.h"
+#include "playback/image_placement.h"
+#include "playback/playback_state.h"
+#include "playback/playfield_layout.h"
+#include "playback/sprite_drawing.h"
+#include "sound/sound_buffer.h"
+#include "video/dib.h"
+#include "video/screen.h"
+
+using namespace playfield;
+
+namespace {
+
+// A y far above any screen; pixel distances are saturated to it so that absurd measure
+// lengths or scroll speeds cannot overflow.
+constexpr int kFarAbove = INT_MIN / 4;
+
+int TruncPixels(double pixels) {
+  if (!(pixels > kFarAbove)) return kFarAbove;
+  if (pixels > -static_cast<double>(kFarAbove)) return -kFarAbove;
+  return static_cast<int>(pixels);
+}
+
+int SaturatedY(long long y) { return static_cast<int>(std::clamp<long long>(y, kFarAbove, -kFarAbove)); }
+
+bool SpriteRowVisible(int y) { return y >= kSpriteTopMinY && y < kSpriteTopEndY; }
+
+int ChartTime() {
+  if (!g_bPaused) g_nSampleTick = timeGetTime();
+  return static_cast<int>(static_cast<std::uint32_t>(g_nSeekOffset) - g_nStartTick + g_nSampleTick);
+}
+
+// y of any record: its measure's bar y minus its distance into the measure.
+int RecordY(const PlayRecord& record, double s64) {
+  if (record.nMeasure < 0 || record.nMeasure >= g_nBarCount) return kFarAbove;
+  const PlayRecord& bar = g_pBarList[record.nMeasure];
+  return SaturatedY(static_cast<long long>(bar.nChannel) - TruncPixels(s64 * bar.dValue * record.dPos));
+}
+
+// The anchor's y from the clock, and from it the y of its measure's bar.
+void PlaceAnchor(int t, double s64) {
+  PlayRecord& anchor = *g_pAnchor;
+  const int ahead = static_cast<int>(static_cast<long long>(anchor.nTime) - t);
+  const int anchorY = SaturatedY(kJudgeY - static_cast<long long>(TruncPixels(ahead * g_dScrollRate * 0.001)));
+  g_nBarCursor = anchor.nMeasure;
+  PlayRecord& bar = g_pBarList[anchor.nMeasure];
+  bar.nChannel = SaturatedY(static_cast<long long>(TruncPixels(s64 * bar.dValue * anchor.dPos)) + anchorY);
+}
+
+void DrawBar(int measure, int y) {
+  if (SpriteRowVisible(y)) {
+    DrawSpriteKeyed(kSpriteBarLine, kBarLineX1P, y);
+    if (g_nPlayers > 1) DrawSpriteKeyed(kSpriteBarLine, kBarLineX2P, y);
+  }
+  const int numberY = y - kBarNumberRise;
+  if (numberY < kSpriteTopMinY || numberY >= kBarNumberEndY) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", measure);
+  for (int cell = 0; cell < 3; ++cell) {
+    if (text[cell] >= '0' && text[cell] <= '9') DrawSpriteKeyed(kSpriteDigit0 + text[cell] - '0', kBarNumberX[cell], numberY);
+  }
+}
+
+// Bars from the anchor's measure up. Bars above the top edge are still laid out (not drawn),
+// so a later frame never positions a record from a bar y left over from an older frame.
+void WalkBars(int t, double s64) {
+  const int first = g_nBarCursor;
+  int y = g_pBarList[first].nChannel;
+  bool aboveTop = false;
+  for (int i = first; i < g_nBarCount; ++i) {
+    PlayRecord& bar = g_pBarList[i];
+    bar.nChannel = y;
+    aboveTop = aboveTop || y < 0;
+    if (!aboveTop && !bar.bDone) {
+      DrawBar(i, y);
+      if (t > bar.nTime) {
+        bar.bDone = 1;
+        g_nBarCursor = i;
+        g_pAnchor = &bar;
+      }
+    }
+    y = SaturatedY(static_cast<long long>(y) - TruncPixels(s64 * bar.dValue));
+  }
+}
+
+// Walks a list from its cursor up to the first record above the top edge; `visit` draws and
+// fires one record at its y.
+template <typename Visit>
+void WalkList(PlayRecord* list, int count, int cursor, double s64, Visit visit) {
+  for (int i = cursor; i < count; ++i) {
+    const int y = RecordY(list[i], s64);
+    if (y < 0) return;
+    visit(list[i], i, y);
+  }
+}
+
+void WalkTempoChanges(int t, double s64) {
+  WalkList(g_pBpmList, g_nBpmCount, g_nBpmCursor, s64, [t](PlayRecord& change, int i, int y) {
+    if (change.bDone) return;
+    if (SpriteRowVisible(y)) DrawSprite(kSpriteYellowNote, kBpmMarkerX, y);
+    if (t >= change.nTime) {
+      g_dBpm = change.dValue;
+      g_pAnchor = &change;
+      UpdateScrollRate();
+      change.bDone = 1;
+      g_nBpmCursor = i;
+    }
+  });
+}
+
+void PlaySound(const PlayRecord& record) {
+  if (record.pTarget != nullptr) static_cast<CDSBuffer*>(record.pTarget)->Play();
+}
+
+void WalkBackgroundSounds(int t, double s64) {
+  WalkList(g_pBgmList, g_nBgmCount, g_nBgmCursor, s64, [t](PlayRecord& note, int i, int y) {
+    if (note.bDone) return;
+    if (SpriteRowVisible(y)) DrawSprite(kSpriteWhiteNote, kBgmMarkerX, y);
+    if (t >= note.nTime) {
+      PlaySound(note);
+      note.bDone = 1;
+      g_nBgmCursor = i;
+    }
+  });
+}
+
+// Lane k of a played key channel, or -1 for the channels that are neither drawn nor played.
+int KeyLane(int channel, bool* secondPlayer) {
+  *secondPlayer = channel >= 0x21;
+  const int base = *secondPlayer ? 0x21 : 0x11;
+  const int lane = channel - base;
+  return lane >= 0 && lane < kLaneCount ? lane : -1;
+}
+
+void WalkKeys(int t, double s64) {
+  WalkList(g_pKeyList, g_nKeyCount, g_nKeyCursor, s64, [t](PlayRecord& note, int i, int y) {
+    bool secondPlayer = false;
+    const int lane = KeyLane(note.nChannel, &secondPlayer);
+    if (note.bDone || lane < 0) return;
+    if (SpriteRowVisible(y)) {
+      const Lane& l = kLanes[lane];
+      DrawSprite(l.nSprite, secondPlayer ? l.nX2P : l.nX1P, y);
+    }
+    if (t >= note.nTime) {
+      PlaySound(note);
+      note.bDone = 1;
+      g_nKeyCursor = i;
+    }
+  });
+}
+
+constexpr int kBgaDefChannelBase = 0xF00;
+
+bool IsImageLayer(int part) { return part == 4 || part == 6 || part == 7; }
+
+// Draws the record's image into its layer; false for channels that show nothing.
+bool ShowImage(const PlayRecord& record) {
+  RECT dst, src;
+  if (IsImageLayer(record.nChannel)) {
+    CDIB* image = static_cast<CDIB*>(record.pTarget);
+    PlaceWholeImage(image ? image->GetWidth() : 0, image ? image->GetHeight() : 0, &dst, &src);
+    g_pDDraw->DrawImageRect(image, &dst, &src, record.nChannel);
+    return true;
+  }
+  const int part = record.nChannel - kBgaDefChannelBase;
+  if (!IsImageLayer(part) || record.pTarget == nullptr) return false;
+  const BgaDef& def = *static_cast<const BgaDef*>(record.pTarget);
+  const bool validSlot = def.nBmp >= 0 && def.nBmp < kObjectIdCount;
+  CDIB* image = validSlot ? g_pDDraw->pImage[def.nBmp] : nullptr;
+  PlaceImageCut(def, image ? image->GetHeight() : 0, &dst, &src);
+  g_pDDraw->DrawImageSlotRect(validSlot ? def.nBmp : -1, &dst, &src, part);
+  return true;
+}
+
+void WalkImages(int t, double s64) {
+  WalkList(g_pBgaList, g_nBgaCount, g_nBgaCursor, s64, [t](PlayRecord& change, int i, int y) {
+    if (change.bDone) return;
+    if (SpriteRowVisible(y)) DrawSprite(kSpriteRedNote, kBgaMarkerX, y);
+    if (t >= change.nTime && ShowImage(change)) {
+      change.bDone = 1;
+      g_nBgaCursor = i;
+    }
+  });
+}
+
+void DrawImageArea() {
+  g_pDDraw->Blt(kImageAreaX, kImageAreaY, nullptr, kPartBaseLayer);
+  g_pDDraw->BltKeyed(kImageAreaX, kImageAreaY, nullptr, kPartOverlayLayer);
+}
+
+// Past the start of the last (empty) measure the chart is over: back to the start measure,
+// frozen, with empty image layers. Sounds still playing run on.
+void CheckEndOfChart(int t) {
+  const int last = g_pBMS->nMeasures - 1;
+  if (last < 0 || t <= static_cast<long long>(std::trunc(g_pBMS->pMeasures[last].dStart))) return;
+  g_bPaused = 1;
+  g_nStartTick = g_nSampleTick;
+  SeekPlayback(g_nStartMeasure, &g_nSeekOffset);
+  g_pDDraw->FillPart(kPartBaseLayer, 0);
+  g_pDDraw->FillPart(kPartPoorLayer, 0);
+  g_pDDraw->FillPart(kPartOverlayLayer, 0);
+}
+
+}  // namespace
+
+void UpdatePlayback() {
+  const int t = ChartTime();
+  g_pDDraw->Blt(0, 0, nullptr, kPartBackground);
+  const double s64 = g_fScrollScale * 64.0;
+  g_dScrollRate = (s64 * 1000) / (240000 / g_dBpm);
+  PlaceAnchor(t, s64);
+  WalkBars(t, s64);
+  WalkTempoChanges(t, s64);
+  WalkBackgroundSounds(t, s64);
+  WalkKeys(t, s64);
+  WalkImages(t, s64);
+  DrawImageArea();
+  DrawTimeCounter(t);
+  DrawBarCounter(g_nBarCursor, g_nBarCount);
+  DrawBpmCounter(g_dBpm);
+  CheckEndOfChart(t);
+}

@@ -1,0 +1,57 @@
+// Positioning the playback state at the start of a measure.
+#include <algorithm>
+
+#include "app/app_globals.h"
+#include "chart/chart.h"
+#include "playback/playback_state.h"
+
+namespace {
+
+// Records of measures before `measure` are done, the others pending; the cursor becomes the
+// first pending index (the count when there is none).
+void MarkBefore(int measure, PlayRecord* list, int count, int& cursor) {
+  cursor = count;
+  for (int i = 0; i < count; ++i) {
+    list[i].bDone = list[i].nMeasure < measure ? 1 : 0;
+    if (!list[i].bDone) cursor = std::min(cursor, i);
+  }
+}
+
+// The tempo changes before `measure` are applied in list order: the last of them sets the
+// tempo and becomes the anchor.
+void ApplyTempoChangesBefore(int measure) {
+  g_nBpmCursor = g_nBpmCount;
+  for (int i = 0; i < g_nBpmCount; ++i) {
+    PlayRecord& change = g_pBpmList[i];
+    if (change.nMeasure < measure) {
+      change.bDone = 1;
+      g_dBpm = change.dValue;
+      g_pAnchor = &change;
+      UpdateScrollRate();
+    } else {
+      change.bDone = 0;
+      g_nBpmCursor = std::min(g_nBpmCursor, i);
+    }
+  }
+}
+
+}  // namespace
+
+int SeekPlayback(int nMeasure, int* pnOffset) {
+  const int measure = nMeasure < 0 ? 0 : nMeasure;
+  if (measure >= g_nBarCount) return 1;
+
+  g_pAnchor = &g_pBarList[measure];
+  g_dBpm = g_pBMS->dBpm;
+  UpdateScrollRate();
+  ApplyTempoChangesBefore(measure);
+  MarkBefore(measure, g_pBgmList, g_nBgmCount, g_nBgmCursor);
+  for (int i = 0; i < g_nBarCount; ++i) g_pBarList[i].nChannel = 0;  // screen y
+  MarkBefore(measure, g_pBarList, g_nBarCount, g_nBarCursor);
+  MarkBefore(measure, g_pKeyList, g_nKeyCount, g_nKeyCursor);
+  MarkBefore(measure, g_pBgaList, g_nBgaCount, g_nBgaCursor);
+
+  // One millisecond before the measure's rounded start, so its events at position 0 fire too.
+  *pnOffset = nMeasure < 0 ? 0 : g_pBarList[measure].nTime - 1;
+  return 0;
+}

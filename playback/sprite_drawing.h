@@ -1,0 +1,18 @@
+// Copying one sprite of the sprite sheet into the back surface.
+#pragma once
+
+#include "app/app_globals.h"
+#include "video/screen.h"
+#include "video/sprites.h"
+
+// Opaque: the whole cell, its black included.
+inline void DrawSprite(int sprite, int x, int y) {
+  RECT cell = kSpriteRects[sprite];
+  g_pDDraw->Blt(x, y, &cell, kPartSpriteSheet);
+}
+
+// Black left out: only the sprite's coloured pixels land.
+inline void DrawSpriteKeyed(int sprite, int x, int y) {
+  RECT cell = kSpriteRects[sprite];
+  g_pDDraw->BltKeyed(x, y, &cell, kPartSpriteSheet);
+}
