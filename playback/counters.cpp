@@ -4,6 +4,7 @@
 
 #include "playback/playfield_layout.h"
 #include "playback/sprite_drawing.h"
+#include "video/glyph_text.h"
 
 using namespace playfield;
 
@@ -29,26 +30,22 @@ void DrawBarCounter(int c, int n) {
   const int y = kBarCounterY;
   int x = kBarCounterX;
   if (c / 100 != 0) DrawDigit(c / 100 % 10, x, y);
-  if (n > 99) x += kGlyphWidth;
+  if (n > 99) x += kGlyphCellWidth;
   if ((c / 10) % 10 != 0 || c > 9) DrawDigit((c / 10) % 10, x, y);
-  if (n > 9) x += kGlyphWidth;
+  if (n > 9) x += kGlyphCellWidth;
   DrawDigit(c % 10, x, y);
-  x += kGlyphWidth;
+  x += kGlyphCellWidth;
   DrawSprite(kSpriteSlash, x, y);
-  x += kGlyphWidth;
+  x += kGlyphCellWidth;
   if (n / 100 != 0) DrawDigit(n / 100 % 10, x, y);
-  if (n > 99) x += kGlyphWidth;
+  if (n > 99) x += kGlyphCellWidth;
   if ((n / 10) % 10 != 0 || n > 9) DrawDigit((n / 10) % 10, x, y);
-  if (n > 9) x += kGlyphWidth;
+  if (n > 9) x += kGlyphCellWidth;
   DrawDigit(n % 10, x, y);
 }
 
 void DrawBpmCounter(double bpm) {
   char text[32];
   std::snprintf(text, sizeof text, "%3.02f", bpm);
-  for (int i = 0; i < kBpmCounterCells && text[i] != '\0'; ++i) {
-    const int x = kBpmCounterX + kGlyphWidth * i;
-    if (text[i] >= '0' && text[i] <= '9') DrawDigit(text[i] - '0', x, kBpmCounterY);
-    else if (text[i] == '.') DrawSprite(kSpritePoint, x, kBpmCounterY);
-  }
+  DrawGlyphText(*g_pDDraw, text, kBpmCounterCells, kBpmCounterX, kBpmCounterY, GlyphCopy::kOpaque);
 }

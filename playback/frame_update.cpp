@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "app/app_globals.h"
-#include "chart/bga_def.h"
 #include "chart/chart.h"
 #include "platform/winmm/winmm.h"
 #include "playback/counters.h"
@@ -23,6 +22,7 @@
 #include "playback/sprite_drawing.h"
 #include "sound/sound_buffer.h"
 #include "video/dib.h"
+#include "video/glyph_text.h"
 #include "video/screen.h"
 
 using namespace playfield;
@@ -74,9 +74,7 @@ void DrawBar(int measure, int y) {
   if (numberY < kSpriteTopMinY || numberY >= kBarNumberEndY) return;
   char text[16];
   std::snprintf(text, sizeof text, "%3d", measure);
-  for (int cell = 0; cell < 3; ++cell) {
-    if (text[cell] >= '0' && text[cell] <= '9') DrawSpriteKeyed(kSpriteDigit0 + text[cell] - '0', kBarNumberX[cell], numberY);
-  }
+  DrawGlyphText(*g_pDDraw, text, kBarNumberCells, kBarNumberX, numberY, GlyphCopy::kKeyed);
 }
 
 // Bars from the anchor's measure up. Bars above the top edge are still laid out (not drawn),

@@ -2,7 +2,7 @@
 // numbering the bitmap stretch takes: columns from the left, rows from the bottom of the image.
 #pragma once
 
-#include "chart/bga_def.h"
+#include "chart/chart.h"
 #include "platform/windows_types.h"
 
 // A whole image (channels 4, 6, 7) of w x h pixels: centred when it fits the width, else its

@@ -15,7 +15,8 @@ constexpr int kPixelsPerMeasure = 64;  // a 4/4 measure at scroll multiplier 1.0
 
 constexpr int kBarLineX1P = 20;
 constexpr int kBarLineX2P = 114;
-constexpr int kBarNumberX[3] = {1, 7, 13};
+constexpr int kBarNumberX = 1;  // three cells: x 1, 7 and 13
+constexpr int kBarNumberCells = 3;
 constexpr int kBgmMarkerX = 85;
 constexpr int kBgaMarkerX = 97;
 constexpr int kBpmMarkerX = 180;
@@ -24,7 +25,6 @@ constexpr int kImageAreaX = 195;
 constexpr int kImageAreaY = 1;
 constexpr int kImageAreaSize = 256;
 
-constexpr int kGlyphWidth = 6;
 constexpr int kTimeCounterY = 258;
 constexpr int kTimeTensOfMinutesX = 218;
 constexpr int kTimeMinutesX = 224;

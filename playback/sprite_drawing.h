@@ -6,13 +6,9 @@
 #include "video/sprites.h"
 
 // Opaque: the whole cell, its black included.
-inline void DrawSprite(int sprite, int x, int y) {
-  RECT cell = kSpriteRects[sprite];
-  g_pDDraw->Blt(x, y, &cell, kPartSpriteSheet);
-}
+inline void DrawSprite(int sprite, int x, int y) { g_pDDraw->Blt(x, y, &kSpriteRects[sprite], kPartSprites); }
 
 // Black left out: only the sprite's coloured pixels land.
 inline void DrawSpriteKeyed(int sprite, int x, int y) {
-  RECT cell = kSpriteRects[sprite];
-  g_pDDraw->BltKeyed(x, y, &cell, kPartSpriteSheet);
+  g_pDDraw->BltKeyed(x, y, &kSpriteRects[sprite], kPartSprites);
 }
