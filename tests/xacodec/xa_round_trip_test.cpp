@@ -37,7 +37,7 @@ TEST(XaRoundTrip, MusicLikeSignalKeepsItsQuality) {
 }
 
 // A full-scale square wave drives the prediction past the 16-bit limits, where only the
-// clamping keeps the reconstruction near the signal.
+// clamping keeps the reconstruction near the signal (24 dB here).
 TEST(XaRoundTrip, FullScaleSquareWaveStaysNearTheSignal) {
   std::vector<std::int16_t> original(4410);
   for (std::size_t i = 0; i < original.size(); ++i) original[i] = (i / 50) % 2 ? 32767 : -32768;
@@ -45,7 +45,7 @@ TEST(XaRoundTrip, FullScaleSquareWaveStaysNearTheSignal) {
   ASSERT_EQ(decoded.size(), original.size());
   const double snr = SnrDb(original, decoded);
   std::printf("XA round trip, full-scale square wave: SNR %.1f dB\n", snr);
-  EXPECT_GE(snr, 15.0);
+  EXPECT_GE(snr, 20.0);
 }
 
 struct LayoutCase {
