@@ -3,6 +3,7 @@
 // 256 × 256 × 4 bytes, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -74,11 +75,15 @@ BENCHMARK(StretchDIBits8Bit);
 BENCHMARK(StretchDIBits24Bit);
 
 // The console report, followed by every benchmark's time as a multiple of the baseline's.
+// With --benchmark_repetitions the fastest repetition of each counts: on a shared machine it
+// is the one least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Iteration) continue;
+      const auto [entry, added] = realTimes_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+      if (!added) entry->second = std::min(entry->second, run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
