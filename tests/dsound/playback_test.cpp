@@ -15,7 +15,8 @@ std::vector<std::int16_t> Concat(std::vector<std::int16_t> a, const std::vector<
   return a;
 }
 
-std::vector<std::int16_t> Frames(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t count) {
+std::vector<std::int16_t> Frames(const std::vector<std::int16_t>& samples, std::size_t first,
+                                 std::size_t count) {
   return std::vector<std::int16_t>(samples.begin() + static_cast<long>(first * 2),
                                    samples.begin() + static_cast<long>((first + count) * 2));
 }
@@ -238,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
                          ::testing::Values(SourceFormat{22050, 1, 8, 1.0}, SourceFormat{8000, 1, 8, 0.25},
                                            SourceFormat{11025, 2, 8, 0.25}, SourceFormat{22050, 2, 16, 0.25},
                                            SourceFormat{48000, 2, 16, 0.25}, SourceFormat{96000, 1, 16, 0.25},
-                                           SourceFormat{192000, 2, 16, 0.25}, SourceFormat{44100, 1, 16, 0.25}),
+                                           SourceFormat{192000, 2, 16, 0.25},
+                                           SourceFormat{44100, 1, 16, 0.25}),
                          FormatName);
 
 }  // namespace
