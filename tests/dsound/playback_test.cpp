@@ -161,10 +161,17 @@ TEST_F(Playback, PositionsAreTheBuffersOwnBytes) {
   EXPECT_EQ(play, 22050u) << "half a second in";
   EXPECT_EQ(write, 22050u + 512) << "one mix pass (512 device frames) ahead";
   ASSERT_EQ(buffer->Stop(), DS_OK);
-  ASSERT_EQ(buffer->SetCurrentPosition(1235), DS_OK);
   ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
-  EXPECT_EQ(play, 1234u) << "rounded down to a whole block, then read back unchanged";
   EXPECT_EQ(write, play) << "a stopped buffer writes where it plays";
+
+  // At 32,000 Hz a buffer frame is 1.378 device frames: a position set reads back unchanged.
+  IDirectSoundBuffer* odd = Buffer(PcmFormat(32000, 1, 16), std::vector<BYTE>(64000));
+  for (DWORD position : {0u, 2u, 1234u, 33334u, 63998u}) {
+    ASSERT_EQ(odd->SetCurrentPosition(position), DS_OK);
+    EXPECT_EQ(PlayBytes(odd), position);
+  }
+  ASSERT_EQ(odd->SetCurrentPosition(1235), DS_OK);
+  EXPECT_EQ(PlayBytes(odd), 1234u) << "rounded down to a whole block";
 }
 
 // --- conversion to 44,100 Hz stereo ---
