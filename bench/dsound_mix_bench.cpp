@@ -157,12 +157,14 @@ void BM_SdlMixerMix(benchmark::State& state) {
 BENCHMARK(BM_DSoundMix)->Arg(32)->Arg(128)->Arg(576)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlMixerMix)->Arg(32)->Arg(128)->Arg(576)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per second of output, by mixer and voice count, for the table.
+// Keeps each run's time per second of output (with repetitions, the median), by mixer and
+// voice count, for the table.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.counters.count("voices") == 0) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const bool ours = run.benchmark_name().rfind("BM_DSoundMix", 0) == 0;
       const int voices = static_cast<int>(run.counters.at("voices").value);
       (ours ? ours_ : sdlMixer_)[voices] = run.GetAdjustedRealTime();  // ms per second of output
