@@ -20,6 +20,7 @@ constexpr std::uint32_t kMaxRateHz = 192000;
 
 using Samples = std::unique_ptr<std::int16_t[]>;
 
+// Zeroed: whatever the resampler leaves short must be silence.
 Samples NewSamples(std::size_t count) { return Samples(new (std::nothrow) std::int16_t[count]()); }
 
 // The own bytes as signed 16-bit samples, channels as they are.
