@@ -29,19 +29,6 @@ constexpr DWORD kOffsetCoreWidth = 18;
 constexpr DWORD kOffsetCoreHeight = 20;
 constexpr DWORD kOffsetCoreBitCount = 24;
 
-// The file is held this many bytes into its allocation, so that the bitmap header at file
-// offset 14 lands on a 4-byte boundary: the drawing call reads it as a BITMAPINFOHEADER.
-constexpr std::size_t kAlignmentLead = 2;
-
-BYTE* AllocateFileBytes(DWORD bytes) {
-  BYTE* block = new (std::nothrow) BYTE[bytes + kAlignmentLead];
-  return block != nullptr ? block + kAlignmentLead : nullptr;
-}
-
-void FreeFileBytes(BYTE* bytes) {
-  if (bytes != nullptr) delete[] (bytes - kAlignmentLead);
-}
-
 }  // namespace
 
 CDIB::CDIB() : szName{}, pData(nullptr) { Clear(); }
@@ -51,7 +38,7 @@ CDIB::~CDIB() { Clear(); }
 // Every pointer goes with the bytes it points into, so a cleared image can never be drawn.
 void CDIB::Clear() {
   std::memset(szName, 0, sizeof szName);
-  FreeFileBytes(pData);
+  delete[] pData;
   pData = nullptr;
   nSize = 0;
   pFileHeader = nullptr;
@@ -82,13 +69,11 @@ int CDIB::LoadFile(const char* path) {
 int CDIB::ReadWholeFile(std::FILE* file, const char* path) {
   if (std::fseek(file, 0, SEEK_END) != 0) return 1;
   const long size = std::ftell(file);
-  if (size < static_cast<long>(kMinFileBytes) || static_cast<unsigned long>(size) > 0xFFFFFFFFul - kAlignmentLead) {
-    return 1;
-  }
+  if (size < static_cast<long>(kMinFileBytes) || static_cast<unsigned long>(size) > 0xFFFFFFFFul) return 1;
   if (std::fseek(file, 0, SEEK_SET) != 0) return 1;
   nSize = static_cast<DWORD>(size);
   std::strncpy(szName, path, kDibNameChars - 1);
-  pData = AllocateFileBytes(nSize);
+  pData = new (std::nothrow) BYTE[nSize];
   if (pData == nullptr) return 1;
   return std::fread(pData, 1, nSize, file) == nSize ? 0 : 1;
 }
