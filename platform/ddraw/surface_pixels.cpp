@@ -14,6 +14,26 @@ const std::uint32_t* RowAt(const DDrawSurface& surface, LONG x, LONG y) {
   return surface.pixels.get() + static_cast<std::size_t>(y) * surface.width + x;
 }
 
+// One pixel of a keyed copy: the source's unless it is the key. No branch, so that blocks of
+// them become vector compares and blends.
+std::uint32_t KeyedPixel(std::uint32_t source, std::uint32_t target, std::uint32_t key) {
+  const std::uint32_t keep = source == key ? 0u : ~0u;
+  return (source & keep) | (target & ~keep);
+}
+
+// Rows of a keyed copy never overlap: BltFast refuses a copy of a surface onto itself. The
+// compiler vectorises loops of a fixed length even at -O2, hence whole blocks, then the rest.
+constexpr LONG kKeyedBlockPixels = 8;
+
+void CopyRowKeyed(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, LONG width,
+                  std::uint32_t key) {
+  LONG column = 0;
+  for (; column + kKeyedBlockPixels <= width; column += kKeyedBlockPixels) {
+    for (LONG i = 0; i < kKeyedBlockPixels; ++i) to[column + i] = KeyedPixel(from[column + i], to[column + i], key);
+  }
+  for (; column < width; ++column) to[column] = KeyedPixel(from[column], to[column], key);
+}
+
 }  // namespace
 
 void CopyPixels(DDrawSurface& target, int x, int y, const DDrawSurface& source, const RECT& rect) {
@@ -25,13 +45,8 @@ void CopyPixels(DDrawSurface& target, int x, int y, const DDrawSurface& source, 
 
 void CopyPixelsKeyed(DDrawSurface& target, int x, int y, const DDrawSurface& source, const RECT& rect,
                      std::uint32_t key) {
-  const LONG width = rect.right - rect.left;
   for (LONG row = 0; row < rect.bottom - rect.top; ++row) {
-    std::uint32_t* to = RowAt(target, x, y + row);
-    const std::uint32_t* from = RowAt(source, rect.left, rect.top + row);
-    for (LONG column = 0; column < width; ++column) {
-      if (from[column] != key) to[column] = from[column];
-    }
+    CopyRowKeyed(RowAt(target, x, y + row), RowAt(source, rect.left, rect.top + row), rect.right - rect.left, key);
   }
 }
 
