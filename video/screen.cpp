@@ -13,9 +13,9 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kKeepPosition = -1;
-// A frame lasts more than kFrameMs. With at least kSleepBelowMs of it left to go Present
-// sleeps; closer to the end it reads the timer until the frame is over, since a sleep of a
-// few milliseconds may oversleep.
+// A frame lasts more than kFrameMs. Before kSleepBelowMs of it have passed Present sleeps
+// the rest; in the last few milliseconds it reads the timer until the frame is over instead,
+// since so short a sleep may well oversleep.
 constexpr DWORD kFrameMs = 15;
 constexpr DWORD kSleepBelowMs = 12;
 

@@ -45,7 +45,8 @@ class CDDraw {
   int Present();
 
   // ---- Part surfaces (part_surfaces.cpp) ----
-  // 0, or 1 after a "CreatePartsError" box. A part that existed is replaced.
+  // 0, or 1 after a "CreatePartsError" box (1 and no box for a part number outside 0 to 7).
+  // A part that existed is replaced.
   int CreatePart(int part, int width, int height);
   // 1 when the part does not exist, else the fill's DirectDraw result.
   int FillPart(int part, DWORD colour);
