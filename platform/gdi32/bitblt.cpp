@@ -37,7 +37,7 @@ BOOL BitBlt(HDC dst, int xDst, int yDst, int width, int height, HDC src, int xSr
   const bool lastRowFirst = yDst > ySrc;
   for (std::int64_t n = rows.begin; n < rows.end; ++n) {
     const std::int64_t r = lastRowFirst ? rows.end - 1 - (n - rows.begin) : n;
-    std::memmove(to.Row(yDst + r) + xDst + columns.begin, from.Row(ySrc + r) + xSrc + columns.begin, rowBytes);
+    std::memmove(to.Row(yDst + r) + (xDst + columns.begin), from.Row(ySrc + r) + (xSrc + columns.begin), rowBytes);
   }
   return TRUE;
 }

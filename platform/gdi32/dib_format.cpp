@@ -5,7 +5,6 @@
 #include <climits>
 #include <iterator>
 
-
 namespace {
 
 constexpr std::size_t kCoreHeaderBytes = 12;
@@ -28,7 +27,6 @@ constexpr int kCoreBitCounts[] = {1, 4, 8, 24};
 
 // The masks 16-bit BI_RGB pixels have: 5-5-5, top bit unused.
 constexpr std::uint32_t kRgb555[] = {0x7C00, 0x03E0, 0x001F};
-constexpr std::uint32_t kRgb888[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
 std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
@@ -104,11 +102,6 @@ bool ReadBitfieldMasks(const std::uint8_t* header, DWORD headerSize, std::size_t
   return true;
 }
 
-void SetDefaultMasks(DibFormat* format) {
-  if (format->bitCount == 16) SetMasks(format, kRgb555);
-  if (format->bitCount == 32) SetMasks(format, kRgb888);
-}
-
 bool ReadInfoHeader(const std::uint8_t* header, DWORD headerSize, std::size_t infoBytes, DibFormat* format) {
   const std::int32_t width = static_cast<std::int32_t>(ReadU32(header + 4));
   const std::int32_t height = static_cast<std::int32_t>(ReadU32(header + 8));
@@ -125,8 +118,8 @@ bool ReadInfoHeader(const std::uint8_t* header, DWORD headerSize, std::size_t in
   format->headerAndMasksBytes = headerSize;
   if (format->compression == BI_BITFIELDS) {
     if (!ReadBitfieldMasks(header, headerSize, infoBytes, format)) return false;
-  } else {
-    SetDefaultMasks(format);
+  } else if (format->bitCount == 16) {
+    SetMasks(format, kRgb555);
   }
   // A table of 8 bits or less holds `coloursUsed` entries, all of them when that is 0; pixel
   // values past 2^bitCount cannot occur, so no more are read.

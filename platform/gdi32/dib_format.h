@@ -29,7 +29,7 @@ struct DibFormat {
   int bitCount = 0;         // 1, 4, 8, 16, 24 or 32
   DWORD compression = 0;    // BI_RGB, BI_RLE8, BI_RLE4 or BI_BITFIELDS
   std::uint64_t strideBytes = 0;  // one uncompressed row, padded to a multiple of 4
-  ChannelMask red, green, blue;   // 16 and 32 bits per pixel
+  ChannelMask red, green, blue;   // BI_BITFIELDS, and 16-bit BI_RGB (5-5-5)
   // 0x00RRGGBB for each pixel value of 8 bits or less; values the table lacks are black.
   std::uint32_t palette[kMaxPaletteEntries] = {};
   // Bytes of header and masks, and of header, masks and the colour table the header declares:

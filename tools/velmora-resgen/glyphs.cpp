@@ -1,8 +1,6 @@
 // Glyph shapes of the counters and labels.
 #include "glyphs.h"
 
-#include <iterator>
-
 namespace {
 
 const Glyph kCounterGlyphs[] = {

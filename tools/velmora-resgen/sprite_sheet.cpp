@@ -1,8 +1,6 @@
 // Bitmap 111, the sprite sheet. Every sprite sits in its own cell; a 1-pixel green outline
 // round each sprite rectangle makes the cell walls (neighbours share theirs), magenta fills
 // what no cell covers. Neither colour is inside any sprite rectangle, so neither is ever copied.
-#include <iterator>
-
 #include "glyphs.h"
 #include "pictures.h"
 
