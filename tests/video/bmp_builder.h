@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct BmpSpec {
+struct RawBmpFields {
   std::uint32_t headerBytes = 40;  // 12 writes the old core header; more than 40 pads with zeros
   std::int32_t width = 2;
   std::int32_t height = 2;
@@ -23,34 +23,34 @@ inline void PutLe(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-inline std::string MakeBmp(const BmpSpec& spec) {
+inline std::string MakeBmp(const RawBmpFields& fields) {
   std::string header;
-  PutLe(header, spec.headerBytes, 4);
-  if (spec.headerBytes == 12) {
-    PutLe(header, static_cast<std::uint16_t>(spec.width), 2);
-    PutLe(header, static_cast<std::uint16_t>(spec.height), 2);
+  PutLe(header, fields.headerBytes, 4);
+  if (fields.headerBytes == 12) {
+    PutLe(header, static_cast<std::uint16_t>(fields.width), 2);
+    PutLe(header, static_cast<std::uint16_t>(fields.height), 2);
     PutLe(header, 1, 2);
-    PutLe(header, spec.bitCount, 2);
+    PutLe(header, fields.bitCount, 2);
   } else {
-    PutLe(header, static_cast<std::uint32_t>(spec.width), 4);
-    PutLe(header, static_cast<std::uint32_t>(spec.height), 4);
+    PutLe(header, static_cast<std::uint32_t>(fields.width), 4);
+    PutLe(header, static_cast<std::uint32_t>(fields.height), 4);
     PutLe(header, 1, 2);
-    PutLe(header, spec.bitCount, 2);
-    PutLe(header, spec.compression, 4);
-    PutLe(header, spec.pixels.size(), 4);
+    PutLe(header, fields.bitCount, 2);
+    PutLe(header, fields.compression, 4);
+    PutLe(header, fields.pixels.size(), 4);
     PutLe(header, 2835, 4);
     PutLe(header, 2835, 4);
-    PutLe(header, spec.colourCount, 4);
+    PutLe(header, fields.colourCount, 4);
     PutLe(header, 0, 4);
-    header.resize(spec.headerBytes, '\0');
+    header.resize(fields.headerBytes, '\0');
   }
-  const std::string beforePixels = header + spec.masks + spec.table + spec.gap;
+  const std::string beforePixels = header + fields.masks + fields.table + fields.gap;
   const std::uint64_t pixelsAt = 14 + beforePixels.size();
   std::string file = "BM";
-  PutLe(file, 14 + beforePixels.size() + spec.pixels.size(), 4);
+  PutLe(file, 14 + beforePixels.size() + fields.pixels.size(), 4);
   PutLe(file, 0, 4);
-  PutLe(file, spec.pixelOffset >= 0 ? static_cast<std::uint64_t>(spec.pixelOffset) : pixelsAt, 4);
-  return file + beforePixels + spec.pixels;
+  PutLe(file, fields.pixelOffset >= 0 ? static_cast<std::uint64_t>(fields.pixelOffset) : pixelsAt, 4);
+  return file + beforePixels + fields.pixels;
 }
 
 // A colour table of `entries` RGBQUADs (4 bytes) or, for the core header, RGBTRIPLEs (3 bytes);

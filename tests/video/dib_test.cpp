@@ -17,41 +17,41 @@ long OffsetOf(const CDIB& dib, const BYTE* p) { return p == nullptr ? kNone : st
 
 std::string Bytes(std::size_t n, char c = '\x11') { return std::string(n, c); }
 
-BmpSpec Indexed(std::uint16_t bits, int tableEntries, std::size_t pixelBytes) {
-  BmpSpec spec;
-  spec.bitCount = bits;
-  spec.table = MakeTable(tableEntries);
-  spec.pixels = Bytes(pixelBytes);
-  return spec;
+RawBmpFields Indexed(std::uint16_t bits, int tableEntries, std::size_t pixelBytes) {
+  RawBmpFields fields;
+  fields.bitCount = bits;
+  fields.table = MakeTable(tableEntries);
+  fields.pixels = Bytes(pixelBytes);
+  return fields;
 }
 
 TEST(CDIBLoadFile, FindsTheTableAndThePixels) {
-  BmpSpec eightBitComputed = Indexed(8, 256, 8);
+  RawBmpFields eightBitComputed = Indexed(8, 256, 8);
   eightBitComputed.pixelOffset = 0;  // missing: the pixels follow the full table
-  BmpSpec core = Indexed(8, 0, 600);
+  RawBmpFields core = Indexed(8, 0, 600);
   core.headerBytes = 12;
   core.table = MakeTable(256, 3);
   core.width = 300;
-  BmpSpec v5Bitfields;
+  RawBmpFields v5Bitfields;
   v5Bitfields.headerBytes = 124;
   v5Bitfields.bitCount = 32;
   v5Bitfields.compression = 3;  // BI_BITFIELDS; the masks are inside the long header
   v5Bitfields.pixels = Bytes(16);
-  BmpSpec v5Indexed = Indexed(8, 256, 4);
+  RawBmpFields v5Indexed = Indexed(8, 256, 4);
   v5Indexed.headerBytes = 124;
-  BmpSpec infoBitfields;
+  RawBmpFields infoBitfields;
   infoBitfields.bitCount = 16;
   infoBitfields.compression = 3;
   infoBitfields.masks = std::string("\x00\xF8\x00\x00\xE0\x07\x00\x00\x1F\x00\x00\x00", 12);
   infoBitfields.pixels = Bytes(8);
   infoBitfields.pixelOffset = 0;
-  BmpSpec gap = Indexed(8, 256, 4);
+  RawBmpFields gap = Indexed(8, 256, 4);
   gap.gap = Bytes(16, '\0');
-  BmpSpec offsetInHeader = Indexed(4, 16, 4);
+  RawBmpFields offsetInHeader = Indexed(4, 16, 4);
   offsetInHeader.pixelOffset = 30;
-  BmpSpec offsetPastFile = Indexed(4, 16, 4);
+  RawBmpFields offsetPastFile = Indexed(4, 16, 4);
   offsetPastFile.pixelOffset = 5000;
-  BmpSpec topDown = Indexed(4, 16, 4);
+  RawBmpFields topDown = Indexed(4, 16, 4);
   topDown.height = -2;
 
   const struct {
@@ -104,10 +104,10 @@ TEST(CDIBLoadFile, RefusesWhatIsNoBitmap) {
   std::string wrongMagic = MakeBmp(Indexed(24, 0, 16));
   wrongMagic[0] = 'M';
   wrongMagic[1] = 'B';
-  BmpSpec tinyHeader = Indexed(24, 0, 16);
+  RawBmpFields tinyHeader = Indexed(24, 0, 16);
   tinyHeader.headerBytes = 11;
   tinyHeader.pixels = Bytes(64);  // keeps the file above 54 bytes
-  BmpSpec headerPastFile = Indexed(24, 0, 16);
+  RawBmpFields headerPastFile = Indexed(24, 0, 16);
   headerPastFile.headerBytes = 40;
   std::string longHeader = MakeBmp(headerPastFile);
   longHeader[14] = '\x7F';  // header size 127: longer than the 70 bytes after the file header
@@ -157,7 +157,7 @@ TEST(CDIB, ClearLeavesNothingToDraw) {
 TEST(CDDrawLoadBmp, ReplacesTheSlotAndEmptiesItOnFailure) {
   TempDir dir;
   const std::string small = dir.Write("images/small.bmp", MakeBmp(Indexed(24, 0, 16))).string();
-  BmpSpec wideSpec = Indexed(24, 0, 32);
+  RawBmpFields wideSpec = Indexed(24, 0, 32);
   wideSpec.width = 4;
   dir.Write("images/wide.bmp", MakeBmp(wideSpec));
   const std::string broken = dir.Write("images/broken.bmp", "BM?").string();

@@ -38,16 +38,16 @@ std::string GreyTable() {
 
 TEST_F(ImageLayer, SourceRowsCountFromTheBottomOfTheImage) {
   // 256 × 300, 8 bits; the row r from the top has grey level r for r < 256, 255 below.
-  BmpSpec spec;
-  spec.width = 256;
-  spec.height = 300;
-  spec.bitCount = 8;
-  spec.table = GreyTable();
+  RawBmpFields fields;
+  fields.width = 256;
+  fields.height = 300;
+  fields.bitCount = 8;
+  fields.table = GreyTable();
   for (int fileRow = 0; fileRow < 300; ++fileRow) {  // bottom-up: the first row is the bottom one
     const int fromTop = 299 - fileRow;
-    spec.pixels += std::string(256, static_cast<char>(fromTop < 256 ? fromTop : 255));
+    fields.pixels += std::string(256, static_cast<char>(fromTop < 256 ? fromTop : 255));
   }
-  ASSERT_EQ(Draw(MakeBmp(spec), RECT{0, 44, 256, 300}), 0);
+  ASSERT_EQ(Draw(MakeBmp(fields), RECT{0, 44, 256, 300}), 0);
   for (int y = 0; y < 256; ++y) {
     const std::uint32_t grey = static_cast<std::uint32_t>(y) * 0x010101u;
     ASSERT_EQ(Layer(0, y), grey) << "layer row " << y << " is the image's row " << y << " from the top";
@@ -59,22 +59,22 @@ TEST_F(ImageLayer, PixelsComeFromWhereTheFileSaysTheyAre) {
   // Two by two, bottom-up: bottom row red, green; top row blue, white.
   const std::string rgbRows = std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8) +
                               std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
-  BmpSpec classic;
+  RawBmpFields classic;
   classic.pixels = rgbRows;
-  BmpSpec v5 = classic;
+  RawBmpFields v5 = classic;
   v5.headerBytes = 124;
-  BmpSpec gapped = classic;
+  RawBmpFields gapped = classic;
   gapped.gap = std::string(10, '\x55');
-  BmpSpec indexed;
+  RawBmpFields indexed;
   indexed.bitCount = 8;
   indexed.colourCount = 4;
   indexed.table = std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 16);
   indexed.pixels = std::string("\x00\x01\x00\x00\x02\x03\x00\x00", 8);
-  BmpSpec indexedV5 = indexed;
+  RawBmpFields indexedV5 = indexed;
   indexedV5.headerBytes = 108;
   const struct {
     const char* name;
-    BmpSpec spec;
+    RawBmpFields fields;
   } cases[] = {
       {"40-byte header, 24 bits", classic},
       {"124-byte header, 24 bits", v5},
@@ -83,7 +83,7 @@ TEST_F(ImageLayer, PixelsComeFromWhereTheFileSaysTheyAre) {
       {"108-byte header, 8 bits, 4 colours", indexedV5},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(Draw(MakeBmp(c.spec), RECT{0, 0, 2, 2}), 0) << c.name;
+    ASSERT_EQ(Draw(MakeBmp(c.fields), RECT{0, 0, 2, 2}), 0) << c.name;
     EXPECT_EQ(Layer(0, 0), 0x0000FFu) << c.name;
     EXPECT_EQ(Layer(1, 0), 0xFFFFFFu) << c.name;
     EXPECT_EQ(Layer(0, 1), 0xFF0000u) << c.name;
@@ -93,40 +93,40 @@ TEST_F(ImageLayer, PixelsComeFromWhereTheFileSaysTheyAre) {
 
 TEST_F(ImageLayer, DamagedFilesDrawAtMostWhatTheyHold) {
   const auto with = [](auto change) {
-    BmpSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.bitCount = 8;
-    spec.table = GreyTable();
-    spec.pixels = std::string(256, '\x80');
-    change(spec);
-    return MakeBmp(spec);
+    RawBmpFields fields;
+    fields.width = 16;
+    fields.height = 16;
+    fields.bitCount = 8;
+    fields.table = GreyTable();
+    fields.pixels = std::string(256, '\x80');
+    change(fields);
+    return MakeBmp(fields);
   };
   const struct {
     const char* name;
     std::string file;
   } cases[] = {
-      {"huge dimensions", with([](BmpSpec& s) { s.width = INT_MAX; s.height = INT_MAX; })},
-      {"huge negative height", with([](BmpSpec& s) { s.height = INT_MIN; })},
-      {"zero width", with([](BmpSpec& s) { s.width = 0; })},
-      {"zero height", with([](BmpSpec& s) { s.height = 0; })},
-      {"colour count past the file", with([](BmpSpec& s) { s.colourCount = 0x40000000; s.pixelOffset = 0; })},
-      {"truncated rows", with([](BmpSpec& s) { s.pixels.resize(40); })},
-      {"no pixels at all", with([](BmpSpec& s) { s.pixels.clear(); })},
-      {"top-down, truncated", with([](BmpSpec& s) { s.height = -16; s.pixels.resize(17); })},
-      {"0 bits per pixel", with([](BmpSpec& s) { s.bitCount = 0; })},
-      {"2 bits per pixel", with([](BmpSpec& s) { s.bitCount = 2; })},
-      {"64 bits per pixel", with([](BmpSpec& s) { s.bitCount = 64; })},
+      {"huge dimensions", with([](RawBmpFields& s) { s.width = INT_MAX; s.height = INT_MAX; })},
+      {"huge negative height", with([](RawBmpFields& s) { s.height = INT_MIN; })},
+      {"zero width", with([](RawBmpFields& s) { s.width = 0; })},
+      {"zero height", with([](RawBmpFields& s) { s.height = 0; })},
+      {"colour count past the file", with([](RawBmpFields& s) { s.colourCount = 0x40000000; s.pixelOffset = 0; })},
+      {"truncated rows", with([](RawBmpFields& s) { s.pixels.resize(40); })},
+      {"no pixels at all", with([](RawBmpFields& s) { s.pixels.clear(); })},
+      {"top-down, truncated", with([](RawBmpFields& s) { s.height = -16; s.pixels.resize(17); })},
+      {"0 bits per pixel", with([](RawBmpFields& s) { s.bitCount = 0; })},
+      {"2 bits per pixel", with([](RawBmpFields& s) { s.bitCount = 2; })},
+      {"64 bits per pixel", with([](RawBmpFields& s) { s.bitCount = 64; })},
       {"RLE8 run past the image",
-       with([](BmpSpec& s) { s.compression = 1; s.pixels = std::string("\xFF\x07\xFF\x07\x00\x01", 6); })},
+       with([](RawBmpFields& s) { s.compression = 1; s.pixels = std::string("\xFF\x07\xFF\x07\x00\x01", 6); })},
       {"RLE8 literal past the data",
-       with([](BmpSpec& s) { s.compression = 1; s.pixels = std::string("\x00\xFF\x01\x02", 4); })},
+       with([](RawBmpFields& s) { s.compression = 1; s.pixels = std::string("\x00\xFF\x01\x02", 4); })},
       {"RLE8 delta past the image",
-       with([](BmpSpec& s) { s.compression = 1; s.pixels = std::string("\x00\x02\xFF\xFF\x02\x05", 6); })},
+       with([](RawBmpFields& s) { s.compression = 1; s.pixels = std::string("\x00\x02\xFF\xFF\x02\x05", 6); })},
       {"RLE4 run past the image",
-       with([](BmpSpec& s) { s.compression = 2; s.bitCount = 4; s.table.resize(64); s.pixels = "\xFF\x12\xFF\x34"; })},
-      {"bit fields without masks", with([](BmpSpec& s) { s.compression = 3; s.bitCount = 16; s.table.clear(); s.pixels.resize(4); })},
-      {"12-byte header, truncated table", with([](BmpSpec& s) { s.headerBytes = 12; s.table.resize(30); s.pixels.clear(); })},
+       with([](RawBmpFields& s) { s.compression = 2; s.bitCount = 4; s.table.resize(64); s.pixels = "\xFF\x12\xFF\x34"; })},
+      {"bit fields without masks", with([](RawBmpFields& s) { s.compression = 3; s.bitCount = 16; s.table.clear(); s.pixels.resize(4); })},
+      {"12-byte header, truncated table", with([](RawBmpFields& s) { s.headerBytes = 12; s.table.resize(30); s.pixels.clear(); })},
   };
   const RECT whole{0, 0, 256, 256};
   for (const auto& c : cases) {
@@ -138,9 +138,9 @@ TEST_F(ImageLayer, DamagedFilesDrawAtMostWhatTheyHold) {
 }
 
 TEST_F(ImageLayer, StretchRectToNeedsBothRectangles) {
-  BmpSpec spec;
-  spec.pixels = std::string(16, '\x10');
-  const std::string path = dir.Write("small.bmp", MakeBmp(spec)).string();
+  RawBmpFields fields;
+  fields.pixels = std::string(16, '\x10');
+  const std::string path = dir.Write("small.bmp", MakeBmp(fields)).string();
   ASSERT_EQ(screen->LoadBmp(path.c_str(), 2), 0);
   HDC dc = nullptr;
   ASSERT_EQ(screen->pPart[kLayer]->GetDC(&dc), DD_OK);
