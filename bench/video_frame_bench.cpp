@@ -59,9 +59,12 @@ void FillLayer(CDDraw& screen, int part, bool holes) {
   screen.CreatePart(part, 256, 256);
   DDrawPixels p{};
   DDrawGetPixels(screen.pPart[part], &p);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x)
-      p.pixels[y * 256 + x] = holes && ((x / 16 + y / 16) % 2 == 0) ? 0 : static_cast<std::uint32_t>(x << 16 | y << 8 | 0x40);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const bool hole = holes && (x / 16 + y / 16) % 2 == 0;
+      p.pixels[y * 256 + x] = hole ? 0 : static_cast<std::uint32_t>(x << 16 | y << 8 | 0x40);
+    }
+  }
 }
 
 // The playfield as the frame update draws it: notes in the lanes, bar lines with their measure

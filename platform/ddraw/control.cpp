@@ -1,9 +1,11 @@
-// The failure switch that tests set and the calls of the stand-in consult.
+// The controls: reading a surface's pixels, and the failure switch that tests set and the
+// calls of the stand-in consult.
 #include <array>
 
 #include "platform/ddraw/ddraw_private.h"
 
 namespace {
+
 
 struct PendingFailure {
   HRESULT result = DD_OK;
@@ -14,6 +16,14 @@ struct PendingFailure {
 std::array<PendingFailure, static_cast<std::size_t>(DDrawCall::kCount)> g_failures;
 
 }  // namespace
+
+bool DDrawGetPixels(IDirectDrawSurface7* surface, DDrawPixels* pixels) {
+  if (surface == nullptr || pixels == nullptr) return false;
+  DDrawSurface* s = DDrawSurface::Of(surface);
+  if (s->primary) return false;
+  *pixels = DDrawPixels{s->pixels.get(), s->width, s->height, s->PitchBytes()};
+  return true;
+}
 
 void DDrawFailNext(DDrawCall call, HRESULT result, int times, int after) {
   g_failures[static_cast<std::size_t>(call)] = PendingFailure{result, after, times};

@@ -36,6 +36,7 @@ struct DDrawSurface {
   static DDrawSurface* Create(DDrawDevice* device, bool primary, int width, int height);
   static DDrawSurface* Of(IDirectDrawSurface7* surface) { return surface->surface_; }
   RECT Bounds() const { return RECT{0, 0, width, height}; }
+  int PitchBytes() const { return width * static_cast<int>(sizeof(std::uint32_t)); }
 };
 
 // ---- Pixel loops (surface_pixels.cpp). Rectangles lie inside their surfaces. ----

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kBytesPerPixel = 4;
 constexpr DWORD kBltFastFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT | DDBLTFAST_DONOTWAIT;
 constexpr DWORD kBltFlags = DDBLT_COLORFILL | DDBLT_WAIT;
 
@@ -42,7 +41,7 @@ void CopyOnto(DDrawSurface& target, const RECT& placed, const DDrawSurface& sour
   if (target.primary) {
     const std::uint32_t* first = source.pixels.get() + static_cast<std::size_t>(rect.top) * source.width + rect.left;
     UserScreenWrite(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, first,
-                    source.width * kBytesPerPixel);
+                    source.PitchBytes());
   } else if (keyed) {
     CopyPixelsKeyed(target, placed.left, placed.top, source, rect, source.key);
   } else {
@@ -74,14 +73,6 @@ DDrawSurface* DDrawSurface::Create(DDrawDevice* device, bool primary, int width,
 
 int DDrawLiveSurfaceCount() { return g_liveSurfaces; }
 
-bool DDrawGetPixels(IDirectDrawSurface7* surface, DDrawPixels* pixels) {
-  if (surface == nullptr || pixels == nullptr) return false;
-  DDrawSurface* s = DDrawSurface::Of(surface);
-  if (s->primary) return false;
-  *pixels = DDrawPixels{s->pixels.get(), s->width, s->height, s->width * kBytesPerPixel};
-  return true;
-}
-
 HRESULT IDirectDrawSurface7::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
   HRESULT failure;
@@ -92,7 +83,7 @@ HRESULT IDirectDrawSurface7::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | (s.keyed ? DDSD_CKSRCBLT : 0);
   desc->dwWidth = static_cast<DWORD>(s.width);
   desc->dwHeight = static_cast<DWORD>(s.height);
-  desc->lPitch = s.width * kBytesPerPixel;
+  desc->lPitch = s.PitchBytes();
   desc->ddckCKSrcBlt = DDCOLORKEY{s.key, s.key};
   DescribePixelFormat(&desc->ddpfPixelFormat);
   desc->ddsCaps.dwCaps = s.primary ? DDSCAPS_PRIMARYSURFACE : DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
@@ -145,7 +136,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   if (s.dc != nullptr) return DDERR_DCALREADYCREATED;
   HRESULT failure;
   if (DDrawTakeFailure(DDrawCall::kGetDC, &failure)) return failure;
-  s.dc = GdiCreatePixelDC(s.pixels.get(), s.width, s.height, s.width * kBytesPerPixel);
+  s.dc = GdiCreatePixelDC(s.pixels.get(), s.width, s.height, s.PitchBytes());
   if (s.dc == nullptr) return DDERR_GENERIC;
   *dc = s.dc;
   return DD_OK;

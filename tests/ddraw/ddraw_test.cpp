@@ -218,8 +218,8 @@ TEST_F(Device, BlitsThatReachPastASurfaceAreRefusedAndChangeNothing) {
 }
 
 TEST_F(Device, ACopyOntoThePrimaryLandsInTheWindowThere) {
-  const HWND window =
-      CreateWindowExA(0, "Velmora_Test", "t", WS_POPUP | WS_VISIBLE, 300, 200, 20, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND window = CreateWindowExA(0, "Velmora_Test", "t", WS_POPUP | WS_VISIBLE, 300, 200, 20, 10, nullptr,
+                                      nullptr, nullptr, nullptr);
   IDirectDrawSurface7* primary = Primary();
   IDirectDrawSurface7* frame = Offscreen(8, 6);
   Number(frame);

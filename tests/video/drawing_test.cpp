@@ -98,7 +98,8 @@ TEST_F(DrawingTest, CounterTextTakesOneCellPerCharacter) {
         const int x = 20 + static_cast<int>(i) * kGlyphCellWidth;
         const std::uint32_t expected = c.cells[i] < 0 ? 0x00ABCDEFu : static_cast<std::uint32_t>(c.cells[i] + 1);
         EXPECT_EQ(At(back, x, 30), expected) << '"' << c.text << "\" cell " << i;
-        EXPECT_EQ(At(back, x + kGlyphCellWidth - 1, 30 + kGlyphHeight - 1), expected) << '"' << c.text << "\" cell " << i;
+        EXPECT_EQ(At(back, x + kGlyphCellWidth - 1, 30 + kGlyphHeight - 1), expected)
+            << '"' << c.text << "\" cell " << i;
       }
     }
   }

@@ -32,7 +32,7 @@ class ImageLayer : public ScreenTest {
 
 std::string GreyTable() {
   std::string table;
-  for (int i = 0; i < 256; ++i) table += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), 0};
+  for (int i = 0; i < 256; ++i) table += std::string(3, static_cast<char>(i)) + '\0';
   return table;
 }
 
@@ -123,10 +123,23 @@ TEST_F(ImageLayer, DamagedFilesDrawAtMostWhatTheyHold) {
        with([](RawBmpFields& s) { s.compression = 1; s.pixels = std::string("\x00\xFF\x01\x02", 4); })},
       {"RLE8 delta past the image",
        with([](RawBmpFields& s) { s.compression = 1; s.pixels = std::string("\x00\x02\xFF\xFF\x02\x05", 6); })},
-      {"RLE4 run past the image",
-       with([](RawBmpFields& s) { s.compression = 2; s.bitCount = 4; s.table.resize(64); s.pixels = "\xFF\x12\xFF\x34"; })},
-      {"bit fields without masks", with([](RawBmpFields& s) { s.compression = 3; s.bitCount = 16; s.table.clear(); s.pixels.resize(4); })},
-      {"12-byte header, truncated table", with([](RawBmpFields& s) { s.headerBytes = 12; s.table.resize(30); s.pixels.clear(); })},
+      {"RLE4 run past the image", with([](RawBmpFields& s) {
+         s.compression = 2;
+         s.bitCount = 4;
+         s.table.resize(64);
+         s.pixels = "\xFF\x12\xFF\x34";
+       })},
+      {"bit fields without masks", with([](RawBmpFields& s) {
+         s.compression = 3;
+         s.bitCount = 16;
+         s.table.clear();
+         s.pixels.resize(4);
+       })},
+      {"12-byte header, truncated table", with([](RawBmpFields& s) {
+         s.headerBytes = 12;
+         s.table.resize(30);
+         s.pixels.clear();
+       })},
   };
   const RECT whole{0, 0, 256, 256};
   for (const auto& c : cases) {

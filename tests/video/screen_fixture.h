@@ -64,9 +64,11 @@ class ScreenTest : public ::testing::Test {
   // Gives every pixel of the surface its own non-zero value.
   void Number(IDirectDrawSurface7* surface) const {
     const DDrawPixels p = Pixels(surface);
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x)
-        p.pixels[static_cast<std::size_t>(y) * (p.pitchBytes / 4) + x] = static_cast<std::uint32_t>(y << 12 | x | 0x800000);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        p.pixels[static_cast<std::size_t>(y) * (p.pitchBytes / 4) + x] = static_cast<std::uint32_t>(y << 12 | x) | 0x800000;
+      }
+    }
   }
 
   static void RecordBox(HWND owner, const char* text, const char* caption, UINT type, void* self) {
