@@ -23,8 +23,8 @@ int CountEvents(const char* data) {
 
 }  // namespace
 
-BmsEventList* CBMS::ListOfChannel(int nChannel) {
-  switch (ChannelKindOf(nChannel)) {
+BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
+  switch (kind) {
     case ChannelKind::kBgm: return &bgmList;
     case ChannelKind::kBpmInPair:
     case ChannelKind::kBpmFromTable: return &bpmList;
@@ -42,7 +42,7 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData) {
     ++nLengths;
   } else {
     count = CountEvents(pszData);
-    if (BmsEventList* list = ListOfChannel(nChannel)) list->nCount += count;
+    if (BmsEventList* list = ListOfKind(ChannelKindOf(nChannel))) list->nCount += count;
   }
   if (count > 0 && nMeasure > nMeasures) nMeasures = nMeasure;
   return count;
@@ -55,16 +55,18 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
     StoreLength(nMeasure, pszData);
     return 0;
   }
-  BmsEventList& list = *ListOfChannel(nChannel);
+  BmsEventList& list = *ListOfKind(kind);
   const size_t pairs = std::strlen(pszData) / 2;
   for (size_t i = 0; i < pairs; ++i) {
     const char* pair = pszData + 2 * i;
     if (!PairHoldsEvent(pair)) continue;
-    BmsEvent event{};
-    event.nMeasure = nMeasure;
-    event.dPos = static_cast<double>(i) / static_cast<double>(pairs);
-    event.nChannel = nChannel;
-    if (ResolveEvent(nChannel, pair, event)) list.Append(event);
+    BmsEvent* event = list.NextFree();
+    if (event == nullptr) break;
+    event->nMeasure = nMeasure;
+    event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
+    event->nChannel = nChannel;
+    event->dTime = 0.0;
+    if (ResolveEvent(kind, pair, *event)) ++list.nStored;
   }
   return 0;
 }
@@ -77,9 +79,9 @@ void CBMS::StoreLength(int nMeasure, const char* pszData) {
 
 // Fills in what the event acts on. False when the event must not be stored: a tempo event
 // whose BPM is unusable (see IsUsableBpm).
-bool CBMS::ResolveEvent(int nChannel, const char* pair, BmsEvent& event) {
+bool CBMS::ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event) {
   const int id = ParseBase36Id(pair);
-  switch (ChannelKindOf(nChannel)) {
+  switch (kind) {
     case ChannelKind::kBpmInPair:
       event.dBpmValue = ReadHexPair(pair);
       return IsUsableBpm(event.dBpmValue);

@@ -26,14 +26,6 @@ void BmsEventList::Free() {
   nStored = 0;
 }
 
-bool BmsEventList::Append(const BmsEvent& event) {
-  // The counting pass sized the list for every pair that can be stored; this keeps a write
-  // inside the array whatever a line holds.
-  if (nStored >= nCount) return false;
-  pEvents[nStored++] = event;
-  return true;
-}
-
 CBMS::CBMS(CDDraw* draw, CDSound* sound) : pSound(sound), pDraw(draw) { SetDefaults(); }
 
 CBMS::~CBMS() { Release(); }

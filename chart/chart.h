@@ -11,9 +11,10 @@
 // Either device pointer may be null: the chart then loads no files of that kind and its events
 // of that kind point at nothing (velmora-dump reads charts this way).
 //
-// Files: chart.cpp (construction, release), chart_loader.cpp (Load), channel_events.cpp (one
-// channel line counted or stored), header_commands.cpp (the # keywords), chart_compiler.cpp
-// (Compile), play_lists.cpp (the play-list builders).
+// Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_lines.cpp (lines
+// and their kinds), channel_events.cpp (one channel line counted or stored), channels.cpp (the
+// channel table), header_commands.cpp (the # keywords), text_helpers.cpp (text and ids),
+// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "chart/play_record.h"
 #include "common/object_id.h"
 
+enum class ChannelKind;
 class CDDraw;
 class CDSound;
 
@@ -47,7 +49,10 @@ struct BmsEventList {
 
   bool Allocate();  // false when memory runs out; the list is then empty
   void Free();
-  bool Append(const BmsEvent& event);  // false, and nothing written, when the list is full
+  // The next free record, to fill and then keep with ++nStored; null when the list is full.
+  // The counting pass sized the list for every pair that can be stored; this keeps a write
+  // inside the array whatever a line holds.
+  BmsEvent* NextFree() { return nStored < nCount ? &pEvents[nStored] : nullptr; }
 };
 
 // One channel-02 line: the length of a measure as a factor of four beats.
@@ -144,12 +149,13 @@ class CBMS {
   void LoadImages();
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
-  bool ResolveEvent(int nChannel, const char* pair, BmsEvent& event);
+  bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
   void* SoundOf(int id) const;
   void* ImageOf(int id) const;
-  BmsEventList* ListOfChannel(int nChannel);
+  BmsEventList* ListOfKind(ChannelKind kind);
 
   int BuildMeasureTable();
+  bool SortLists();
   void TimeBpmChanges();
   void TimeEvents(BmsEventList& list);
 };

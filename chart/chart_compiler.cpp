@@ -1,20 +1,15 @@
-// CBMS::Compile: the measure table, the times of measures and tempo changes, then the times of
-// the other events. Every list is put in time order by sorting its pointer table.
-#include <algorithm>
+// CBMS::Compile: the measure table, every list put in event order by sorting its pointer
+// table, the times of measures and tempo changes, then the times of the other events.
+#include <initializer_list>
 #include <new>
 
 #include "chart/chart.h"
+#include "chart/event_sort.h"
 #include "chart/timing.h"
 
 namespace {
 
 double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
-
-// Stable, so that events at the same position on the same channel keep their file order.
-void SortList(BmsEventList& list) {
-  std::stable_sort(list.ppSorted, list.ppSorted + list.nStored,
-                   [](const BmsEvent* a, const BmsEvent* b) { return CBMS::CompareEvents(a, b) < 0; });
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
 }
 
 int CBMS::Compile() {
-  if (BuildMeasureTable() != 0) return 1;
+  if (BuildMeasureTable() != 0 || !SortLists()) return 1;
   TimeBpmChanges();
   TimeEvents(bgmList);
   TimeEvents(bgaList);
@@ -47,11 +42,19 @@ int CBMS::BuildMeasureTable() {
   return 0;
 }
 
+// Every list in event order before any is timed, so that running out of memory for a sort
+// leaves nothing half timed.
+bool CBMS::SortLists() {
+  for (BmsEventList* list : {&bpmList, &bgmList, &bgaList, &keyList}) {
+    if (!SortEvents(list->ppSorted, list->nStored)) return false;
+  }
+  return true;
+}
+
 // A change at position p splits its measure: the part before p runs at the old tempo, the part
 // after at the new one, and the change itself comes where the part before p ends. The tempo at
 // the end of a measure carries into the next.
 void CBMS::TimeBpmChanges() {
-  SortList(bpmList);
   double t = kFirstMeasureStartMs;
   double bpm = dBpm;
   int32_t k = 0;
@@ -78,7 +81,6 @@ void CBMS::TimeBpmChanges() {
 // the start of its measure, at the tempo in force; a change at the event's own position applies
 // first. The arithmetic keeps the order written, so that times are reproducible to the bit.
 void CBMS::TimeEvents(BmsEventList& list) {
-  SortList(list);
   double baseFrac = 0.0;
   double baseTime = kFirstMeasureStartMs;
   double msPerMeasure = kMeasureMsAtOneBpm / dBpm;
