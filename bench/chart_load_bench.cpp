@@ -72,12 +72,13 @@ std::string GenerateChart() {
   const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   char line[256];
   for (int id = 1; id < 1296; ++id) {
-    std::snprintf(line, sizeof line, "#WAV%c%c sound%04d.wav\r\n", digits[id / 36], digits[id % 36], id);
+    std::snprintf(line, sizeof line, "#WAV%c%c sound%04d.wav\r\n", digits[id / 36], digits[id % 36],
+                  id);
     text += line;
   }
   std::vector<int> channels(56, 0x01);
-  for (int channel : {0x04, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x18, 0x19, 0x21, 0x22, 0x23,
-                      0x24, 0x25, 0x26, 0x28, 0x29}) {
+  for (int channel : {0x04, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x18, 0x19, 0x21, 0x22, 0x23, 0x24,
+                      0x25, 0x26, 0x28, 0x29}) {
     channels.push_back(channel);
   }
   unsigned seed = 1;
@@ -103,7 +104,8 @@ std::string GenerateChart() {
 
 const std::string& ChartPath() {
   static const std::string path = [] {
-    const std::string file = (std::filesystem::temp_directory_path() / "velmora-bench-chart.bme").string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "velmora-bench-chart.bme").string();
     const std::string text = GenerateChart();
     std::FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
@@ -148,7 +150,8 @@ BENCHMARK(BM_LineScan)->Unit(benchmark::kMillisecond);
 
 size_t EventBytes(const CBMS& chart) {
   size_t events = 0;
-  for (const BmsEventList* list : {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
+  for (const BmsEventList* list :
+       {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
     events += static_cast<size_t>(list->nCount);
   }
   return events * (sizeof(BmsEvent) + sizeof(BmsEvent*));
@@ -176,7 +179,8 @@ void BM_LoadAndCompile(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(events);
   state.counters["ratio_to_line_scan"] = g_lineScanSeconds > 0 ? g_lineScanSeconds / perPass : 0.0;
   state.counters["peak_per_chart_byte"] = static_cast<double>(peak) / static_cast<double>(size);
-  state.counters["peak_less_events"] = static_cast<double>(peak - eventBytes) / static_cast<double>(size);
+  state.counters["peak_less_events"] =
+      static_cast<double>(peak - eventBytes) / static_cast<double>(size);
 }
 BENCHMARK(BM_LoadAndCompile)->Unit(benchmark::kMillisecond);
 

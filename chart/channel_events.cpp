@@ -37,12 +37,13 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
 }
 
 int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData) {
+  const ChannelKind kind = ChannelKindOf(nChannel);
   int count = 1;
-  if (ChannelKindOf(nChannel) == ChannelKind::kLength) {
+  if (kind == ChannelKind::kLength) {
     ++nLengths;
   } else {
     count = CountEvents(pszData);
-    if (BmsEventList* list = ListOfKind(ChannelKindOf(nChannel))) list->nCount += count;
+    if (BmsEventList* list = ListOfKind(kind)) list->nCount += count;
   }
   if (count > 0 && nMeasure > nMeasures) nMeasures = nMeasure;
   return count;
@@ -55,6 +56,12 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
     StoreLength(nMeasure, pszData);
     return 0;
   }
+  StoreEvents(kind, nMeasure, nChannel, pszData);
+  return 0;
+}
+
+// Pair i of n lies at position i / n.
+void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData) {
   BmsEventList& list = *ListOfKind(kind);
   const size_t pairs = std::strlen(pszData) / 2;
   for (size_t i = 0; i < pairs; ++i) {
@@ -68,7 +75,6 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
     event->dTime = 0.0;
     if (ResolveEvent(kind, pair, *event)) ++list.nStored;
   }
-  return 0;
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {
@@ -96,9 +102,7 @@ bool CBMS::ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event) {
         event.nChannel += kBgaDefChannel;
       }
       return true;
-    default:
-      event.pTarget = SoundOf(id);
-      return true;
+    default: event.pTarget = SoundOf(id); return true;
   }
 }
 

@@ -42,8 +42,8 @@ struct BmsEvent {
 
 // The events of one kind, allocated once at the size the counting pass found.
 struct BmsEventList {
-  BmsEvent* pEvents = nullptr;  // nCount records
-  int32_t nCount = 0;           // capacity
+  BmsEvent* pEvents = nullptr;    // nCount records
+  int32_t nCount = 0;             // capacity
   BmsEvent** ppSorted = nullptr;  // nCount pointers into pEvents; Compile sorts the first nStored
   int32_t nStored = 0;            // records written, and the index of the next free one
 
@@ -149,6 +149,7 @@ class CBMS {
   void LoadImages();
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
+  void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData);
   bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
   void* SoundOf(int id) const;
   void* ImageOf(int id) const;

@@ -36,9 +36,11 @@ int CBMS::BuildMeasureTable() {
   if (table == nullptr) return 1;
   delete[] pMeasures;
   pMeasures = table;
-  for (int32_t m = 0; m < nMeasures; ++m) pMeasures[m] = BmsMeasure{kDefaultMeasureLength, 0.0, 0.0};
+  for (int32_t m = 0; m < nMeasures; ++m)
+    pMeasures[m] = BmsMeasure{kDefaultMeasureLength, 0.0, 0.0};
   // Every stored length lies in a measure that the counting pass took into nMeasures.
-  for (int32_t i = 0; i < nLengthsStored; ++i) pMeasures[pLengths[i].nMeasure].dLength = pLengths[i].dLength;
+  for (int32_t i = 0; i < nLengthsStored; ++i)
+    pMeasures[pLengths[i].nMeasure].dLength = pLengths[i].dLength;
   return 0;
 }
 

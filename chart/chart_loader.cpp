@@ -81,11 +81,8 @@ void RunPass(const Pass& pass, CBMS& chart, const ChartText& text, ChartLoadStat
       case LineKind::kChannel:
         (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
         break;
-      case LineKind::kHeader:
-        pass.command(chart, state, line, length);
-        break;
-      case LineKind::kIgnoredChannel:
-        break;
+      case LineKind::kHeader: pass.command(chart, state, line, length); break;
+      case LineKind::kIgnoredChannel: break;
     }
   }
 }

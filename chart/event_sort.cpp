@@ -27,7 +27,8 @@ uint64_t KeyOf(const BmsEvent* e) {
 
 // Byte `digit` of an item: first the channel's bytes, then the key's, least significant first.
 unsigned DigitOf(const Item& item, int digit) {
-  if (digit < kChannelBytes) return (static_cast<uint32_t>(item.event->nChannel) >> (8 * digit)) & 0xFF;
+  if (digit < kChannelBytes)
+    return (static_cast<uint32_t>(item.event->nChannel) >> (8 * digit)) & 0xFF;
   return static_cast<unsigned>(item.key >> (8 * (digit - kChannelBytes))) & 0xFF;
 }
 
@@ -56,7 +57,8 @@ bool SortEvents(BmsEvent** table, int32_t count) {
   Histograms histograms = {};
   for (int32_t i = 0; i < count; ++i) {
     from[i] = Item{KeyOf(table[i]), table[i]};
-    for (int digit = 0; digit < kChannelBytes + kKeyBytes; ++digit) ++histograms[digit][DigitOf(from[i], digit)];
+    for (int digit = 0; digit < kChannelBytes + kKeyBytes; ++digit)
+      ++histograms[digit][DigitOf(from[i], digit)];
   }
   for (int digit = 0; digit < kChannelBytes + kKeyBytes; ++digit) {
     if (SortByDigit(from, to, count, digit, histograms[digit])) std::swap(from, to);

@@ -13,10 +13,18 @@
 
 namespace {
 
+// What a command works on: the chart, the load's state and its line (positions from the '#').
+struct Command {
+  CBMS& chart;
+  ChartLoadState& state;
+  const char* line;
+  size_t length;
+};
+
 struct HeaderCommand {
   const char* keyword;  // compared case-insensitively with the text after '#'
   size_t minLength;     // shortest line that the command takes
-  void (*apply)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
+  void (*apply)(const Command& command);
 };
 
 void SetText(char*& field, const char* text) {
@@ -80,22 +88,22 @@ void DefineBpm(CBMS& chart, const char* line, size_t length) {
 }
 
 const HeaderCommand kCountingCommands[] = {
-    {"WAV", 8, [](CBMS& c, ChartLoadState& s, const char* l, size_t) { DefinePath(c.szWavPath, 1, s, l); }},
-    {"BMP", 8, [](CBMS& c, ChartLoadState& s, const char* l, size_t) { DefinePath(c.szBmpPath, 0, s, l); }},
-    {"BGA", 22, [](CBMS& c, ChartLoadState&, const char* l, size_t) { DefineBga(c, l); }},
-    {"PATH_WAV", 12, [](CBMS&, ChartLoadState& s, const char* l, size_t) { s.resourceDirectory = l + 10; }},
+    {"WAV", 8, [](const Command& c) { DefinePath(c.chart.szWavPath, 1, c.state, c.line); }},
+    {"BMP", 8, [](const Command& c) { DefinePath(c.chart.szBmpPath, 0, c.state, c.line); }},
+    {"BGA", 22, [](const Command& c) { DefineBga(c.chart, c.line); }},
+    {"PATH_WAV", 12, [](const Command& c) { c.state.resourceDirectory = c.line + 10; }},
 };
 
 const HeaderCommand kStoringCommands[] = {
-    {"TITLE ", 8, [](CBMS& c, ChartLoadState&, const char* l, size_t) { SetText(c.pszTitle, l + 7); }},
-    {"ARTIST ", 9, [](CBMS& c, ChartLoadState&, const char* l, size_t) { SetText(c.pszArtist, l + 8); }},
-    {"GENRE ", 8, [](CBMS& c, ChartLoadState&, const char* l, size_t) { SetText(c.pszGenre, l + 7); }},
-    {"BPM", 6, [](CBMS& c, ChartLoadState&, const char* l, size_t n) { DefineBpm(c, l, n); }},
-    {"PLAYER ", 9, [](CBMS& c, ChartLoadState&, const char* l, size_t) { c.nPlayer = CharacterValue(l[8]); }},
-    {"PLAYLEVEL ", 12, [](CBMS& c, ChartLoadState&, const char* l, size_t) { c.nPlayLevel = ReadInteger(l + 11); }},
-    {"RANK ", 7, [](CBMS& c, ChartLoadState&, const char* l, size_t) { c.nRank = CharacterValue(l[6]); }},
-    {"VOLWAV ", 9, [](CBMS& c, ChartLoadState&, const char* l, size_t) { c.nVolWav = ReadInteger(l + 8); }},
-    {"TOTAL ", 8, [](CBMS& c, ChartLoadState&, const char* l, size_t) { c.nTotal = ReadInteger(l + 7); }},
+    {"TITLE ", 8, [](const Command& c) { SetText(c.chart.pszTitle, c.line + 7); }},
+    {"ARTIST ", 9, [](const Command& c) { SetText(c.chart.pszArtist, c.line + 8); }},
+    {"GENRE ", 8, [](const Command& c) { SetText(c.chart.pszGenre, c.line + 7); }},
+    {"BPM", 6, [](const Command& c) { DefineBpm(c.chart, c.line, c.length); }},
+    {"PLAYER ", 9, [](const Command& c) { c.chart.nPlayer = CharacterValue(c.line[8]); }},
+    {"PLAYLEVEL ", 12, [](const Command& c) { c.chart.nPlayLevel = ReadInteger(c.line + 11); }},
+    {"RANK ", 7, [](const Command& c) { c.chart.nRank = CharacterValue(c.line[6]); }},
+    {"VOLWAV ", 9, [](const Command& c) { c.chart.nVolWav = ReadInteger(c.line + 8); }},
+    {"TOTAL ", 8, [](const Command& c) { c.chart.nTotal = ReadInteger(c.line + 7); }},
 };
 
 template <size_t N>
@@ -103,7 +111,7 @@ void RunFirstMatch(const HeaderCommand (&commands)[N], CBMS& chart, ChartLoadSta
                    const char* line, size_t length) {
   for (const HeaderCommand& command : commands) {
     if (!StartsWithNoCase(line + 1, command.keyword)) continue;
-    if (length >= command.minLength) command.apply(chart, state, line, length);
+    if (length >= command.minLength) command.apply(Command{chart, state, line, length});
     return;
   }
 }

@@ -58,13 +58,14 @@ void CBMS::GetBarPlayList(PlayRecord** ppList, int* pnCount) const {
   if (ppList == nullptr || pnCount == nullptr || pMeasures == nullptr) return;
   if (!Reallocate(ppList, pnCount, nMeasures)) return;
   for (int32_t m = 0; m < nMeasures; ++m) {
-    (*ppList)[m] = PlayRecord{m, 0.0, 0, RoundTimeMs(pMeasures[m].dStart), 0, nullptr, pMeasures[m].dLength};
+    (*ppList)[m] =
+        PlayRecord{m, 0.0, 0, RoundTimeMs(pMeasures[m].dStart), 0, nullptr, pMeasures[m].dLength};
   }
 }
 
 void CBMS::FreePlayList(PlayRecord** ppList, int* pnCount) {
   if (ppList != nullptr) {
-    delete[] *ppList;
+    delete[] * ppList;
     *ppList = nullptr;
   }
   if (pnCount != nullptr) *pnCount = 0;

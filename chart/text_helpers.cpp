@@ -94,7 +94,8 @@ std::string GetDirectory(const char* path) {
 bool JoinPath(const std::string& dir, const char* name, char (&out)[kChartPathBytes]) {
   const size_t n = dir.size();
   const bool endsInSeparator =
-      n > 0 && (dir[n - 1] == '/' || (dir[n - 1] == '\\' && !(n > 1 && IsSjisLeadByte(dir[n - 2]))));
+      n > 0 &&
+      (dir[n - 1] == '/' || (dir[n - 1] == '\\' && !(n > 1 && IsSjisLeadByte(dir[n - 2]))));
   const char* separator = (n == 0 || endsInSeparator) ? "" : "\\";
   const size_t length = n + std::strlen(separator) + std::strlen(name);
   if (length >= sizeof out) return false;

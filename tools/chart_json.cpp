@@ -109,9 +109,9 @@ void AppendHeader(std::string& out, const CBMS& chart) {
   const struct {
     const char* name;
     double value;
-  } numbers[] = {{"player", double(chart.nPlayer)}, {"bpm", chart.dBpm},
+  } numbers[] = {{"player", double(chart.nPlayer)},       {"bpm", chart.dBpm},
                  {"playlevel", double(chart.nPlayLevel)}, {"rank", double(chart.nRank)},
-                 {"volwav", double(chart.nVolWav)}, {"total", double(chart.nTotal)}};
+                 {"volwav", double(chart.nVolWav)},       {"total", double(chart.nTotal)}};
   for (const auto& n : numbers) {
     out += "  \"";
     out += n.name;

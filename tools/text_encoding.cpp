@@ -14,10 +14,14 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 size_t Utf8SequenceLength(const unsigned char* s, size_t left) {
   size_t n;
   if (s[0] < 0x80) return 1;
-  if (s[0] >= 0xC2 && s[0] <= 0xDF) n = 2;
-  else if (s[0] >= 0xE0 && s[0] <= 0xEF) n = 3;
-  else if (s[0] >= 0xF0 && s[0] <= 0xF4) n = 4;
-  else return 0;
+  if (s[0] >= 0xC2 && s[0] <= 0xDF)
+    n = 2;
+  else if (s[0] >= 0xE0 && s[0] <= 0xEF)
+    n = 3;
+  else if (s[0] >= 0xF0 && s[0] <= 0xF4)
+    n = 4;
+  else
+    return 0;
   if (n > left) return 0;
   for (size_t i = 1; i < n; ++i) {
     if ((s[i] & 0xC0) != 0x80) return 0;

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (chart->Compile() != 0) {
-    std::fprintf(stderr, "velmora-dump: %s does not compile: it has no data after measure 000\n", path);
+    std::fprintf(stderr, "velmora-dump: %s does not compile: it has no data after measure 000\n",
+                 path);
     return 1;
   }
   std::fputs(ChartToJson(*chart).c_str(), stdout);

@@ -16,7 +16,8 @@ namespace {
 
 // The invariants every loaded chart keeps, and, when it compiles, its play lists.
 void ExpectConsistent(CBMS& chart) {
-  for (const BmsEventList* list : {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
+  for (const BmsEventList* list :
+       {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
     ASSERT_LE(list->nStored, list->nCount);
     for (int i = 0; i < list->nStored; ++i) {
       ASSERT_GE(list->pEvents[i].nMeasure, 0);
@@ -94,9 +95,9 @@ TEST(ChartBadInput, IdsAndNumbersOutOfEveryRange) {
   ASSERT_GT(f.Load(CrLf({"#PLAYER \xFF", "#RANK ~", "#TOTAL 99999999999999999999",
                          "#PLAYLEVEL -99999999999999999999", "#VOLWAV 1e9",
                          "#BGA01 02 -2147483648 -99999999999 2147483647 99999999999 99999999999 -1",
-                         "#BGA02 03 2147483647 2147483647 2147483647 2147483647 0 0",
-                         "#BPM 1e-300", "#BPMZZ 1e300", "#00102:1e300", "#00208:ZZ", "#00311:zzZZ",
-                         "#99999:01", "#00103:FF", "#00104:ZZ", "#00101:!!"})),
+                         "#BGA02 03 2147483647 2147483647 2147483647 2147483647 0 0", "#BPM 1e-300",
+                         "#BPMZZ 1e300", "#00102:1e300", "#00208:ZZ", "#00311:zzZZ", "#99999:01",
+                         "#00103:FF", "#00104:ZZ", "#00101:!!"})),
             0);
   const CBMS& c = *f.chart;
   EXPECT_EQ(c.nPlayer, -49) << "0xFF as a signed byte, less '0'";
@@ -150,7 +151,8 @@ TEST(ChartBadInput, AThousandDenseMeasuresOnTwentyChannels) {
   const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
   std::string text;
-  for (int k = 0; k < 8; ++k) text += "#BPMB" + std::to_string(k + 1) + " " + std::to_string(bpmOf(k)) + "\r\n";
+  for (int k = 0; k < 8; ++k)
+    text += "#BPMB" + std::to_string(k + 1) + " " + std::to_string(bpmOf(k)) + "\r\n";
   int expectedEvents = 0;
   char head[16];
   for (int m = 0; m < 1000; ++m) {
@@ -181,7 +183,8 @@ TEST(ChartBadInput, AThousandDenseMeasuresOnTwentyChannels) {
   ChartFixture f;
   ASSERT_EQ(f.Load(text), 1001);
   CBMS& c = *f.chart;
-  EXPECT_EQ(c.bgmList.nStored + c.bpmList.nStored + c.bgaList.nStored + c.keyList.nStored, expectedEvents);
+  EXPECT_EQ(c.bgmList.nStored + c.bpmList.nStored + c.bgaList.nStored + c.keyList.nStored,
+            expectedEvents);
   EXPECT_EQ(c.bpmList.nStored, 1000 * 48 * 2);
   ASSERT_EQ(c.Compile(), 0);
 
@@ -201,7 +204,8 @@ TEST(ChartBadInput, AThousandDenseMeasuresOnTwentyChannels) {
     for (int i = 0; i < list->nStored; ++i) {
       const BmsEvent& e = *list->ppSorted[i];
       const double expected = start[e.nMeasure] + e.dPos * duration[e.nMeasure];
-      ASSERT_NEAR(e.dTime, expected, 1e-9 * expected) << "event " << i << " of channel " << e.nChannel;
+      ASSERT_NEAR(e.dTime, expected, 1e-9 * expected)
+          << "event " << i << " of channel " << e.nChannel;
       if (i > 0) {
         ASSERT_LE(CBMS::CompareEvents(list->ppSorted[i - 1], &e), 0) << "sorted";
       }

@@ -34,7 +34,8 @@ TEST(ChartCompiler, TimesMeasuresTempoChangesAndEvents) {
     std::vector<Timed> tempo;
     std::vector<Timed> keys;
   } cases[] = {
-      {"the default 130 BPM", "#00111:01\r\n",
+      {"the default 130 BPM",
+       "#00111:01\r\n",
        {{1, 1000, m130}, {1, 1000 + m130, m130}, {1, 1000 + 2 * m130, m130}},
        {},
        {{1, 0, 0x11, 1000 + m130}}},
@@ -43,7 +44,8 @@ TEST(ChartCompiler, TimesMeasuresTempoChangesAndEvents) {
        {{1, 1000, 2000}, {1, 3000, 1500}, {1, 4500, 1000}, {1, 5500, 1000}},
        {{1, 0.5, 3, 4000}},
        {{1, 0.75, 0x11, 4250}, {2, 0, 0x11, 4500}}},
-      {"a half measure", CrLf({"#BPM 120", "#00102:0.5", "#00111:0001", "#00211:01"}),
+      {"a half measure",
+       CrLf({"#BPM 120", "#00102:0.5", "#00111:0001", "#00211:01"}),
        {{1, 1000, 2000}, {0.5, 3000, 1000}, {1, 4000, 2000}, {1, 6000, 2000}},
        {},
        {{1, 0.5, 0x11, 3500}, {2, 0, 0x11, 4000}}},
@@ -83,11 +85,12 @@ TEST(ChartCompiler, TimesMeasuresTempoChangesAndEvents) {
 TEST(ChartCompiler, SortsByPositionThenChannel) {
   ChartFixture f;
   f.draw->pImage[1] = new CDIB;
-  ASSERT_EQ(f.LoadAndCompile(CrLf({"#BPM 120", "#00212:01", "#00211:0101", "#00111:0001", "#00104:02",
-                                   "#00104:01", "#00101:0101", "#00101:01"})),
+  ASSERT_EQ(f.LoadAndCompile(CrLf({"#BPM 120", "#00212:01", "#00211:0101", "#00111:0001",
+                                   "#00104:02", "#00104:01", "#00101:0101", "#00101:01"})),
             0);
   const CBMS& c = *f.chart;
-  ExpectTimes(c.keyList, {{1, 0.5, 0x11, 4000}, {2, 0, 0x11, 5000}, {2, 0, 0x12, 5000}, {2, 0.5, 0x11, 6000}},
+  ExpectTimes(c.keyList,
+              {{1, 0.5, 0x11, 4000}, {2, 0, 0x11, 5000}, {2, 0, 0x12, 5000}, {2, 0.5, 0x11, 6000}},
               "keys");
   ExpectTimes(c.bgaList, {{1, 0, 0x04, 3000}, {1, 0, 0xF04, 3000}}, "images: plain before cut");
   const std::vector<BmsEvent> bgm = SortedEvents(c.bgmList);
@@ -95,7 +98,8 @@ TEST(ChartCompiler, SortsByPositionThenChannel) {
   EXPECT_EQ(bgm[0].dPos, 0.0);
   EXPECT_EQ(bgm[1].dPos, 0.0);
   EXPECT_EQ(bgm[2].dPos, 0.5);
-  EXPECT_EQ(StoredEvents(c.bgmList)[0].dPos, 0.0) << "records stay in file order; only pointers move";
+  EXPECT_EQ(StoredEvents(c.bgmList)[0].dPos, 0.0)
+      << "records stay in file order; only pointers move";
   EXPECT_EQ(StoredEvents(c.bgmList)[1].dPos, 0.5);
 }
 

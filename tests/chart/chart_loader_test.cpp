@@ -125,14 +125,21 @@ TEST(ChartChannels, StoreEventsByPairWithTheirPositions) {
       {"only empty pairs", "#00111:00000000\r\n", 2, {}},
       {"an odd last character is ignored", "#00111:010\r\n", 3, {{1, 0.0, 0x11}}},
       {"blanks are characters", "#00111: 1\r\n", 3, {{1, 0.0, 0x11}}},
-      {"two lines of one measure and channel", CrLf({"#00211:01", "#00211:0101"}), 4,
+      {"two lines of one measure and channel",
+       CrLf({"#00211:01", "#00211:0101"}),
+       4,
        {{2, 0.0, 0x11}, {2, 0.0, 0x11}, {2, 0.5, 0x11}}},
       {"both players and the hidden channels",
-       CrLf({"#00116:01", "#00119:01", "#00121:01", "#00129:01", "#00131:01", "#00149:01"}), 3,
+       CrLf({"#00116:01", "#00119:01", "#00121:01", "#00129:01", "#00131:01", "#00149:01"}),
+       3,
        {{1, 0, 0x16}, {1, 0, 0x19}, {1, 0, 0x21}, {1, 0, 0x29}, {1, 0, 0x31}, {1, 0, 0x49}}},
-      {"untaken channels count for the measures only", CrLf({"#00905:01", "#00150:01", "#00110:01"}),
-       11, {}},
-      {"underscores are dropped before pairs are read", "#00111:0_1_0__1\r\n", 3,
+      {"untaken channels count for the measures only",
+       CrLf({"#00905:01", "#00150:01", "#00110:01"}),
+       11,
+       {}},
+      {"underscores are dropped before pairs are read",
+       "#00111:0_1_0__1\r\n",
+       3,
        {{1, 0.0, 0x11}, {1, 0.5, 0x11}}},
       {"channels must be decimal digits", CrLf({"#0011A:01", "#001 1:01", "#001_1:01"}), 2, {}},
       {"the highest measure", "#99911:01\r\n", 1001, {{999, 0.0, 0x11}}},
@@ -247,7 +254,8 @@ TEST(ChartResources, ObjectIdsRunTo_ZZ_AndPathsAreNeverCut) {
   EXPECT_EQ(std::string(c.szWavPath[1295]), dir + "zz.wav");
   EXPECT_EQ(std::string(c.szBmpPath[0]), dir + "zero.bmp") << "#BMP00 is taken";
   EXPECT_STREQ(c.szWavPath[2], "") << "no blank after the id";
-  EXPECT_EQ(std::string(c.szWavPath[3]), dir + "three.wav") << "a path too long is refused, not cut";
+  EXPECT_EQ(std::string(c.szWavPath[3]), dir + "three.wav")
+      << "a path too long is refused, not cut";
   EXPECT_STREQ(c.szWavPath[4], "");
   EXPECT_STREQ(c.szWavPath[5], "other\\five.wav") << "#PATH_WAV holds for the lines after it";
   EXPECT_STREQ(c.szBmpPath[5], "other\\five.bmp");
@@ -270,13 +278,14 @@ TEST(ChartBga, DefinitionsAreReadAndClamped) {
     int id;
     BgaDef def;
   } cases[] = {
-      {1, {0, 0, 256, 100, 10, 20, 2}},    {2, {0, 0, 256, 256, -1, -2, 3}},
-      {3, {10, 20, 100, 120, 0, 0, 4}},    {1295, {1, 2, 3, 4, 5, 6789, 10}},
-      {4, {0, 0, 0, 0, 0, 0, 0}},          {5, {0, 0, 0, 0, 0, 0, 0}},
+      {1, {0, 0, 256, 100, 10, 20, 2}}, {2, {0, 0, 256, 256, -1, -2, 3}},
+      {3, {10, 20, 100, 120, 0, 0, 4}}, {1295, {1, 2, 3, 4, 5, 6789, 10}},
+      {4, {0, 0, 0, 0, 0, 0, 0}},       {5, {0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     const BgaDef& d = f.chart->bgaDefs[c.id];
-    EXPECT_EQ(std::vector<int>({d.nSrcLeft, d.nSrcTop, d.nSrcRight, d.nSrcBottom, d.nDstX, d.nDstY, d.nBmp}),
+    EXPECT_EQ(std::vector<int>(
+                  {d.nSrcLeft, d.nSrcTop, d.nSrcRight, d.nSrcBottom, d.nDstX, d.nDstY, d.nBmp}),
               std::vector<int>({c.def.nSrcLeft, c.def.nSrcTop, c.def.nSrcRight, c.def.nSrcBottom,
                                 c.def.nDstX, c.def.nDstY, c.def.nBmp}))
         << "BGA id " << c.id;
@@ -296,11 +305,11 @@ TEST(ChartBga, EventsShowAPlainImageOrACut) {
     int channel;
     const void* target;
   } expected[] = {
-      {0x04, f.draw->pImage[1]},       // no #BGA01: the whole image
-      {0xF06, &c.bgaDefs[2]},          // a #BGA with a source image: the cut
-      {0x07, f.draw->pImage[5]},       // a #BGA whose source is 00 leaves the plain image
-      {0x04, f.draw->pImage[576]},     // ids above FZ show their image too
-      {0xF06, &c.bgaDefs[3]},          // no image loaded: the (empty) definition
+      {0x04, f.draw->pImage[1]},    // no #BGA01: the whole image
+      {0xF06, &c.bgaDefs[2]},       // a #BGA with a source image: the cut
+      {0x07, f.draw->pImage[5]},    // a #BGA whose source is 00 leaves the plain image
+      {0x04, f.draw->pImage[576]},  // ids above FZ show their image too
+      {0xF06, &c.bgaDefs[3]},       // no image loaded: the (empty) definition
   };
   const std::vector<BmsEvent> events = StoredEvents(c.bgaList);
   ASSERT_EQ(events.size(), std::size(expected));

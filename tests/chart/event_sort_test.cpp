@@ -1,10 +1,10 @@
+#include "chart/event_sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
-
-#include "chart/event_sort.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ TEST(EventSort, MatchesAStableSortByCompareEvents) {
     std::vector<BmsEvent*> table, expected;
     for (BmsEvent& e : events) table.push_back(&e);
     expected = table;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const BmsEvent* a, const BmsEvent* b) { return CBMS::CompareEvents(a, b) < 0; });
+    std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
+      return CBMS::CompareEvents(a, b) < 0;
+    });
     ASSERT_TRUE(SortEvents(table.data(), static_cast<int32_t>(table.size())));
     ASSERT_EQ(table, expected) << "round " << round;
   }

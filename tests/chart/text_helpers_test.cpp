@@ -1,11 +1,11 @@
+#include "chart/text_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include "chart/text_helpers.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ TEST(ChartIds, ReadBothCharactersAsBase36InEitherCase) {
     const char* text;
     int id;
   } cases[] = {
-      {"00", 0},    {"01", 1},     {"0a", 10},   {"0A", 10}, {"FZ", 575},
-      {"G0", 576},  {"G1", 577},   {"g1", 577},  {"ZZ", 1295}, {"zz", 1295},
-      {"-1", 1},    {"1-", 36},    {"__", 0},    {"1", 0},   {"", 0},
+      {"00", 0},   {"01", 1},   {"0a", 10},  {"0A", 10},   {"FZ", 575},
+      {"G0", 576}, {"G1", 577}, {"g1", 577}, {"ZZ", 1295}, {"zz", 1295},
+      {"-1", 1},   {"1-", 36},  {"__", 0},   {"1", 0},     {"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseObjectId(c.text), c.id) << "object id " << c.text;
@@ -34,7 +34,12 @@ TEST(ChartText, MeasureNumbersAndKeywords) {
   EXPECT_TRUE(StartsWithNoCase("TiTlE x", "title "));
   EXPECT_TRUE(StartsWithNoCase("anything", ""));
   EXPECT_FALSE(StartsWithNoCase("TITLE", "TITLE ")) << "text shorter than the keyword";
-  EXPECT_FALSE(StartsWithNoCase("\xE9" "A", "\xC9" "A")) << "only a-z change case";
+  EXPECT_FALSE(
+      StartsWithNoCase("\xE9"
+                       "A",
+                       "\xC9"
+                       "A"))
+      << "only a-z change case";
 }
 
 TEST(ChartText, RemovesUnderscoresInPlace) {
@@ -55,8 +60,14 @@ TEST(ChartText, ReadsIntegersAndNumbersOfEveryRange) {
   const struct {
     const char* text;
     int32_t value;
-  } integers[] = {{"  -12abc", -12}, {"+7", 7}, {"", 0}, {"x1", 0}, {"- 1", 0},
-                  {"2147483647", kMax}, {"99999999999999999999", kMax}, {"-2147483648", kMin},
+  } integers[] = {{"  -12abc", -12},
+                  {"+7", 7},
+                  {"", 0},
+                  {"x1", 0},
+                  {"- 1", 0},
+                  {"2147483647", kMax},
+                  {"99999999999999999999", kMax},
+                  {"-2147483648", kMin},
                   {"-99999999999999999999", kMin}};
   for (const auto& c : integers) EXPECT_EQ(ReadInteger(c.text), c.value) << "integer " << c.text;
 
@@ -64,9 +75,9 @@ TEST(ChartText, ReadsIntegersAndNumbersOfEveryRange) {
   const struct {
     const char* text;
     double value;
-  } numbers[] = {{" 0.75", 0.75}, {"1.5e2x", 150.0}, {".5", 0.5}, {"-2.", -2.0}, {"1e", 1.0},
-                 {"", 0.0},       {".", 0.0},        {"inf", 0.0}, {"nan", 0.0}, {"0x10", 0.0},
-                 {"1e999", inf},  {"-1e999", -inf}};
+  } numbers[] = {{" 0.75", 0.75}, {"1.5e2x", 150.0}, {".5", 0.5},    {"-2.", -2.0},
+                 {"1e", 1.0},     {"", 0.0},         {".", 0.0},     {"inf", 0.0},
+                 {"nan", 0.0},    {"0x10", 0.0},     {"1e999", inf}, {"-1e999", -inf}};
   for (const auto& c : numbers) EXPECT_EQ(ReadNumber(c.text), c.value) << "number " << c.text;
 
   const struct {
@@ -87,11 +98,10 @@ TEST(ChartPaths, DirectoryAndJoinTakeBothSeparators) {
     const char* name;
     const char* joined;
   } cases[] = {
-      {"/bms/", "kick.wav", "/bms/kick.wav"},
-      {"C:\\bms\\", "kick.wav", "C:\\bms\\kick.wav"},
-      {"sounds", "kick.wav", "sounds\\kick.wav"},
-      {"", "kick.wav", "kick.wav"},
-      {"\x83\x5C", "a.wav", "\x83\x5C\\a.wav"},  // the 0x5C of a Shift-JIS character is no separator
+      {"/bms/", "kick.wav", "/bms/kick.wav"},     {"C:\\bms\\", "kick.wav", "C:\\bms\\kick.wav"},
+      {"sounds", "kick.wav", "sounds\\kick.wav"}, {"", "kick.wav", "kick.wav"},
+      {"\x83\x5C", "a.wav", "\x83\x5C\\a.wav"},  // the 0x5C of a Shift-JIS character is no
+                                                 // separator
   };
   for (const auto& c : cases) {
     char out[kChartPathBytes] = "unchanged";

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -93,14 +92,15 @@ TEST(VelmoraDump, WritesTextsAsUtf8Json) {
   TempDir dir;
   const std::string chart =
       "#TITLE \x83\x5C\x83\x93\x83\x4F\r\n"  // CP932
-      "#ARTIST caf\xC3\xA9\r\n"                // already UTF-8
-      "#GENRE \"q\" \\ \x01 \x80\r\n"          // to escape; 0x80 is no CP932 character
+      "#ARTIST caf\xC3\xA9\r\n"              // already UTF-8
+      "#GENRE \"q\" \\ \x01 \x80\r\n"        // to escape; 0x80 is no CP932 character
       "#00211:01\r\n";
   const DumpResult run = Dump(dir, dir.Write("texts.bme", chart).string());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"title\": \"ソング\",\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"artist\": \"café\",\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\"genre\": \"\\\"q\\\" \\\\ \\u0001 \xEF\xBF\xBD\",\n"), std::string::npos)
+  EXPECT_NE(run.out.find("\"genre\": \"\\\"q\\\" \\\\ \\u0001 \xEF\xBF\xBD\",\n"),
+            std::string::npos)
       << run.out;
 }
 
