@@ -6,6 +6,7 @@
 //   peak_per_chart_byte  most bytes allocated at once during load and compile, per chart byte
 //   peak_less_events     the same less the event records and their sort pointers (target: 3)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,26 +22,22 @@
 
 namespace {
 
-// Allocation accounting for the peak-memory counters. The size is kept in front of each block.
+// Allocation accounting for the peak-memory counters, in the sizes malloc hands out. Kept out
+// of line: inlined into the replaced operators below, g++ takes the free() for a mismatch.
 size_t g_liveBytes = 0;
 size_t g_peakBytes = 0;
-constexpr size_t kHeader = alignof(std::max_align_t);
 
-void* Allocate(size_t bytes) {
-  char* block = static_cast<char*>(std::malloc(bytes + kHeader));
+__attribute__((noinline)) void* Allocate(size_t bytes) {
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
   if (block == nullptr) return nullptr;
-  std::memcpy(block, &bytes, sizeof bytes);
-  g_liveBytes += bytes;
+  g_liveBytes += malloc_usable_size(block);
   if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
-  return block + kHeader;
+  return block;
 }
 
-void Release(void* p) {
-  if (p == nullptr) return;
-  char* block = static_cast<char*>(p) - kHeader;
-  size_t bytes;
-  std::memcpy(&bytes, block, sizeof bytes);
-  g_liveBytes -= bytes;
+__attribute__((noinline)) void Release(void* block) {
+  if (block == nullptr) return;
+  g_liveBytes -= malloc_usable_size(block);
   std::free(block);
 }
 
@@ -148,13 +145,13 @@ void BM_LineScan(benchmark::State& state) {
 }
 BENCHMARK(BM_LineScan)->Unit(benchmark::kMillisecond);
 
-size_t EventBytes(const CBMS& chart) {
+size_t EventCount(const CBMS& chart) {
   size_t events = 0;
   for (const BmsEventList* list :
        {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
     events += static_cast<size_t>(list->nCount);
   }
-  return events * (sizeof(BmsEvent) + sizeof(BmsEvent*));
+  return events;
 }
 
 void BM_LoadAndCompile(benchmark::State& state) {
@@ -171,8 +168,8 @@ void BM_LoadAndCompile(benchmark::State& state) {
     if (chart->Compile() != 0) state.SkipWithError("the chart does not compile");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peak = g_peakBytes - before;
-    eventBytes = EventBytes(*chart);
-    events = static_cast<size_t>(chart->keyList.nStored + chart->bgmList.nStored);
+    events = EventCount(*chart);
+    eventBytes = events * (sizeof(BmsEvent) + sizeof(BmsEvent*));
   }
   const double perPass = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

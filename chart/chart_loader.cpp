@@ -1,6 +1,7 @@
 // CBMS::Load: the chart file read whole, a counting pass that takes the resource definitions
 // and sizes the event lists, the chart's images and sounds loaded into the device slots, then
 // a storing pass that takes the header values and stores the events.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -242,7 +243,7 @@ TEST(ChartResources, ObjectIdsRunTo_ZZ_AndPathsAreNeverCut) {
   ChartFixture f;
   const std::string longName(300, 'n');
   ASSERT_GT(f.Load(CrLf({"#WAV00 zero.wav", "#WAV01 one.wav", "#WAVG1 g1.wav", "#wavzz zz.wav",
-                         "#BMP00 zero.bmp", "#WAV02nospace.wav", "#WAV03 three.wav",
+                         "#BMP00 zero.bmp", "#BMPzz zz.bmp", "#WAV02nospace.wav", "#WAV03 three.wav",
                          "#WAV03 " + longName, "#WAV04 " + longName, "#PATH_WAV other",
                          "#WAV05 five.wav", "#BMP05 five.bmp", "#00111:01G1ZZ"})),
             0);
@@ -253,6 +254,7 @@ TEST(ChartResources, ObjectIdsRunTo_ZZ_AndPathsAreNeverCut) {
   EXPECT_EQ(std::string(c.szWavPath[577]), dir + "g1.wav") << "G1 does not overwrite 01";
   EXPECT_EQ(std::string(c.szWavPath[1295]), dir + "zz.wav");
   EXPECT_EQ(std::string(c.szBmpPath[0]), dir + "zero.bmp") << "#BMP00 is taken";
+  EXPECT_EQ(std::string(c.szBmpPath[1295]), dir + "zz.bmp");
   EXPECT_STREQ(c.szWavPath[2], "") << "no blank after the id";
   EXPECT_EQ(std::string(c.szWavPath[3]), dir + "three.wav")
       << "a path too long is refused, not cut";
@@ -266,6 +268,18 @@ TEST(ChartResources, ObjectIdsRunTo_ZZ_AndPathsAreNeverCut) {
   EXPECT_EQ(keys[1].pTarget, f.sound->pBuffer[577]);
   EXPECT_EQ(keys[2].pTarget, f.sound->pBuffer[1295]);
   EXPECT_NE(f.sound->pBuffer[1], f.sound->pBuffer[577]);
+}
+
+TEST(ChartResources, ABareChartNameLooksInTheWorkingDirectory) {
+  ChartFixture f;
+  f.dir.Write("chart.bme", "#WAV01 kick.wav\r\n#00111:01\r\n");
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(f.dir.path().c_str()), 0);
+  const int measures = f.chart->Load("chart.bme", 0);
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_EQ(measures, 3);
+  EXPECT_STREQ(f.chart->szWavPath[1], "kick.wav");
 }
 
 TEST(ChartBga, DefinitionsAreReadAndClamped) {

@@ -34,12 +34,7 @@ TEST(ChartText, MeasureNumbersAndKeywords) {
   EXPECT_TRUE(StartsWithNoCase("TiTlE x", "title "));
   EXPECT_TRUE(StartsWithNoCase("anything", ""));
   EXPECT_FALSE(StartsWithNoCase("TITLE", "TITLE ")) << "text shorter than the keyword";
-  EXPECT_FALSE(
-      StartsWithNoCase("\xE9"
-                       "A",
-                       "\xC9"
-                       "A"))
-      << "only a-z change case";
+  EXPECT_FALSE(StartsWithNoCase("\xE9z", "\xC9z")) << "only a-z change case";
 }
 
 TEST(ChartText, RemovesUnderscoresInPlace) {
