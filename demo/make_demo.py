@@ -141,13 +141,13 @@ def build_measures():
 
 
 def chart_text():
-    lines = ["*---------------------- HEADER FIELD", "",
+    lines = ["* Header", "",
              "#PLAYER 1", "#GENRE DEMO", "#TITLE Velmora Demo", "#ARTIST Velmora",
              "#BPM 140", "#PLAYLEVEL 3", "#RANK 2", "#TOTAL 200", "#VOLWAV 100", "",
              "#BPM01 130", "#BPM02 120", ""]
     for sound, (name, _) in sorted(SOUNDS.items()):
         lines.append("#WAV%s %s" % (sound, name))
-    lines += ["", "*---------------------- MAIN DATA FIELD", ""]
+    lines += ["", "* Measures: drums and bass on 01, the melody on the keys", ""]
     measures = build_measures()
     for number, m in enumerate(measures):
         if number == 9:
