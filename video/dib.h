@@ -1,8 +1,57 @@
-// CDIB: one BMP file held in memory.
-// (Loading arrives with the video subsystem; this is the shape the chart uses.)
+// CDIB: one BMP file held in memory whole, with pointers to its headers, colour table and
+// pixel rows, drawn with CDIB::StretchRectTo.
+//
+// LoadFile accepts the 40-byte bitmap header and its longer forms, and the old 12-byte one.
+// The colour table is the one right after the bitmap header (and after the three colour masks
+// of a 40-byte BI_BITFIELDS header). The pixels start at the file header's pixel offset when
+// that lies inside the file and after the headers, else right after the colour table. Drawing
+// reads nothing past the nSize loaded bytes: a short file draws what it holds.
 #pragma once
+
+#include <cstdio>
+
+#include "platform/gdi32/gdi32.h"
+#include "platform/windows_types.h"
+
+constexpr int kDibNameChars = 260;  // szName: at most 259 characters and the terminator
 
 class CDIB {
  public:
-  CDIB() = default;
+  CDIB();
+  ~CDIB();
+  CDIB(const CDIB&) = delete;
+  CDIB& operator=(const CDIB&) = delete;
+
+  // Frees the file and resets every field.
+  void Clear();
+  // 0 when loaded; 1 (and cleared) when the file cannot be read, is shorter than 54 bytes, does
+  // not start with "BM" or has a bitmap header below 12 bytes or past the end of the file.
+  // path is a name from a chart: it goes through the file name resolver.
+  int LoadFile(const char* path);
+  int GetWidth() const { return nWidth; }
+  int GetHeight() const { return nHeight; }
+  // Stretches rectangle src of the image (x from the left, y from the bottom edge for
+  // bottom-up files, as StretchDIBits numbers it) onto rectangle dst of dc. 0 when drawn; 1
+  // when nothing is loaded, a rectangle is null or the stretch fails.
+  int StretchRectTo(HDC dc, const RECT* dst, const RECT* src) const;
+
+  char szName[kDibNameChars];      // the path it was loaded from
+  BYTE* pData;                     // the whole file as read, owned
+  DWORD nSize;                     // bytes in pData
+  BITMAPFILEHEADER* pFileHeader;   // pData
+  BITMAPINFOHEADER* pInfoHeader;   // pData + 14: the bitmap description for drawing
+  BITMAPCOREHEADER* pCoreHeader;   // the same address, as the old 12-byte form
+  BYTE* pPalette;                  // the colour table, or null when there is none
+  BYTE* pBits;                     // the pixel rows
+  int nWidth;                      // pixels, from the header
+  int nHeight;                     // pixels, from the header; negative for top-down rows
+
+ private:
+  int ReadWholeFile(std::FILE* file, const char* path);
+  int LocateParts();
+  void LocateInfoLayout(DWORD headerBytes);
+  void LocateCoreLayout(DWORD headerBytes);
+  DWORD PixelOffset(unsigned long long computed, unsigned long long headersEnd) const;
+  DWORD ReadU32(DWORD offset) const;
+  WORD ReadU16(DWORD offset) const;
 };

@@ -13,6 +13,22 @@
 //
 // Device contexts draw into 32-bit pixels 0x00RRGGBB, the one format of the DirectDraw
 // stand-in's surfaces. Extensions (not Win32) are at the end.
+//
+// Partial, and what happens instead:
+//   - GetDC of a window gives null (windows are drawn through DirectDraw); the screen DC has
+//     no pixels, so drawing into it fails (FALSE, GDI_ERROR).
+//   - A memory DC starts with a stock 1 × 1 black bitmap. SelectObject takes bitmaps into
+//     memory DCs only, one DC per bitmap; brushes are not selectable (null): nothing paints
+//     with them. DeleteObject refuses a bitmap still selected; stock objects are never deleted.
+//   - StretchDIBits refuses negative extents (mirroring) and extents above 2^27; it returns
+//     the number of destination rows drawn into, 0 when clipping leaves nothing.
+//   - Header sizes drawn: 12, 40, 52, 56, 108 and 124 bytes. Run-length images must be
+//     bottom-up; pixels a run-length stream skips keep the destination's colour. Colour
+//     values past the colour table are black. Bit-field channels of any width are scaled to
+//     8 bits (narrow ones repeat their bits, so full scale is 255).
+//
+// Handles are checked: a stale or foreign one makes the call fail. Not thread-safe: one
+// thread draws.
 #pragma once
 
 #include <cstddef>
@@ -100,7 +116,8 @@ int StretchDIBits(HDC dc, int xDst, int yDst, int wDst, int hDst, int xSrc, int 
 // ---- Extensions of this layer (not Win32) ----
 
 // StretchDIBits that reads no more than `infoBytes` of header, masks and colour table and no
-// more than `bitsBytes` of pixel data: rows or runs past them are not drawn.
+// more than `bitsBytes` of pixel data: rows or runs past them are not drawn, colour table
+// entries past them are black, and a header cut short is refused.
 int StretchDIBitsBounded(HDC dc, int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc,
                          int hSrc, const void* bits, std::size_t bitsBytes, const BITMAPINFO* info,
                          std::size_t infoBytes, UINT usage, DWORD rop);
@@ -110,5 +127,8 @@ int StretchDIBitsBounded(HDC dc, int xDst, int yDst, int wDst, int hDst, int xSr
 HDC GdiCreatePixelDC(std::uint32_t* pixels, int width, int height, int pitchBytes);
 
 // A bitmap made from the bytes of a BMP file (file header included), as LoadBitmapA makes
-// from the program's embedded resources. Null when the bytes are no bitmap.
+// from the program's embedded resources. The pixels start at the file header's offset when
+// that lies after the headers and inside the file, else right after the colour table. Null
+// when the bytes are no bitmap, or cannot hold the whole picture (every row of an
+// uncompressed image; a run-length stream of at least one byte per 128 pixels).
 HBITMAP GdiCreateBitmapFromFile(const void* bytes, std::size_t size);

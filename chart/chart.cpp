@@ -1,0 +1,63 @@
+// CBMS construction and release, and the event-list storage.
+#include "chart/chart.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "chart/timing.h"
+
+bool BmsEventList::Allocate() {
+  Free();
+  pEvents = new (std::nothrow) BmsEvent[nCount];
+  ppSorted = new (std::nothrow) BmsEvent*[nCount];
+  if (pEvents == nullptr || ppSorted == nullptr) {
+    Free();
+    return false;
+  }
+  for (int32_t i = 0; i < nCount; ++i) ppSorted[i] = &pEvents[i];
+  return true;
+}
+
+void BmsEventList::Free() {
+  delete[] pEvents;
+  delete[] ppSorted;
+  pEvents = nullptr;
+  ppSorted = nullptr;
+  nStored = 0;
+}
+
+CBMS::CBMS(CDDraw* draw, CDSound* sound) : pSound(sound), pDraw(draw) { SetDefaults(); }
+
+CBMS::~CBMS() { Release(); }
+
+void CBMS::SetDefaults() {
+  bgmList = bpmList = bgaList = keyList = BmsEventList();
+  pLengths = nullptr;
+  nLengths = nLengthsStored = 0;
+  pszTitle = pszArtist = pszGenre = nullptr;
+  nPlayer = 0;
+  dBpm = kDefaultBpm;
+  nPlayLevel = 0;
+  nRank = 0;
+  nVolWav = 100;
+  nTotal = 0;
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    szWavPath[id][0] = '\0';
+    szBmpPath[id][0] = '\0';
+    bgaDefs[id] = BgaDef();
+    dBpmTable[id] = kDefaultBpm;
+  }
+  pMeasures = nullptr;
+  nMeasures = 0;
+}
+
+// Frees what the chart owns and returns every field but the two devices to its default.
+void CBMS::Release() {
+  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->Free();
+  delete[] pLengths;
+  delete[] pszTitle;
+  delete[] pszArtist;
+  delete[] pszGenre;
+  delete[] pMeasures;
+  SetDefaults();
+}

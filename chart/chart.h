@@ -1,0 +1,162 @@
+// CBMS: one BMS/BME chart. It holds the header values, the resource tables (sound and image
+// paths, image cuts, tempo values), the events grouped into lists by kind and the measure
+// table, and it hands the timed events to playback as play lists.
+//
+// Life of a chart: construct with the screen and the sound device, Load (reads the file, fills
+// the devices' image and sound slots), Compile (times everything), then any number of play-list
+// builds, then destroy. The chart owns its arrays and strings; it owns neither device nor what
+// it loaded into their slots: events point into those slots, so the slots must outlive the
+// play lists built from this chart.
+//
+// Either device pointer may be null: the chart then loads no files of that kind and its events
+// of that kind point at nothing (velmora-dump reads charts this way).
+//
+// Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_lines.cpp (lines
+// and their kinds), channel_events.cpp (one channel line counted or stored), channels.cpp (the
+// channel table), header_commands.cpp (the # keywords), text_helpers.cpp (text and ids),
+// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists).
+#pragma once
+
+#include <cstdint>
+
+#include "chart/play_record.h"
+#include "common/object_id.h"
+
+enum class ChannelKind;
+class CDDraw;
+class CDSound;
+
+constexpr int kChartPathBytes = 260;  // a sound or image path: 259 characters and the NUL
+
+// One event of a channel line.
+struct BmsEvent {
+  int32_t nMeasure;
+  double dPos;       // 0 <= dPos < 1: index of the event's pair on its line / pairs on the line
+  int32_t nChannel;  // channel code; image events that carry a BgaDef have kBgaDefChannel added
+  double dTime;      // milliseconds on the chart's time axis; 0.0 until compiled
+  union {
+    void* pTarget;     // CDSBuffer, CDIB or BgaDef the event acts on; null for an empty slot
+    double dBpmValue;  // tempo events: the BPM that holds from this event on
+  };
+};
+
+// The events of one kind, allocated once at the size the counting pass found.
+struct BmsEventList {
+  BmsEvent* pEvents = nullptr;    // nCount records
+  int32_t nCount = 0;             // capacity
+  BmsEvent** ppSorted = nullptr;  // nCount pointers into pEvents; Compile sorts the first nStored
+  int32_t nStored = 0;            // records written, and the index of the next free one
+
+  bool Allocate();  // false when memory runs out; the list is then empty
+  void Free();
+  // The next free record, to fill and then keep with ++nStored; null when the list is full.
+  // The counting pass sized the list for every pair that can be stored; this keeps a write
+  // inside the array whatever a line holds.
+  BmsEvent* NextFree() { return nStored < nCount ? &pEvents[nStored] : nullptr; }
+};
+
+// One channel-02 line: the length of a measure as a factor of four beats.
+struct BmsMeasureLength {
+  int32_t nMeasure;
+  double dLength;
+};
+
+// One entry of the measure table.
+struct BmsMeasure {
+  double dLength;    // factor of four beats, 1.0 unless a channel-02 line sets it
+  double dStart;     // milliseconds
+  double dDuration;  // milliseconds
+};
+
+// One #BGA definition: a cut of a source image placed in the 256 x 256 image area.
+// All zero for an id that no #BGA line defined.
+struct BgaDef {
+  int32_t nSrcLeft;
+  int32_t nSrcTop;
+  int32_t nSrcRight;   // exclusive
+  int32_t nSrcBottom;  // exclusive
+  int32_t nDstX;
+  int32_t nDstY;
+  int32_t nBmp;  // object id of the source image
+};
+
+class CBMS {
+ public:
+  CBMS(CDDraw* draw, CDSound* sound);
+  ~CBMS();
+  CBMS(const CBMS&) = delete;
+  CBMS& operator=(const CBMS&) = delete;
+
+  // Reads the chart file and loads the sounds and images it names. Returns nMeasures (at least
+  // 2), or 0 when the file cannot be read; the chart is then unchanged. measureOffset is added
+  // to every event's measure (the application passes 0).
+  int Load(const char* path, int measureOffset);
+
+  // Times the measures and every event. 0, or 1 when the chart has fewer than 3 measures.
+  int Compile();
+
+  // Play lists: each builder frees the caller's list and makes a new one, in time order,
+  // unless its source is empty, in which case the caller's list stays as it was.
+  void GetBgmPlayList(PlayRecord** ppList, int* pnCount) const;
+  void GetBgaPlayList(PlayRecord** ppList, int* pnCount) const;
+  void GetKeyPlayList(PlayRecord** ppList, int* pnCount) const;
+  void GetBpmPlayList(PlayRecord** ppList, int* pnCount) const;
+  void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
+  static void FreePlayList(PlayRecord** ppList, int* pnCount);
+
+  // One channel line of the counting pass: adds its events to the capacities and raises
+  // nMeasures to its measure when it counted any. Returns the events counted (1 for channel 02).
+  int CountChannel(int nMeasure, int nChannel, const char* pszData);
+  // One channel line of the storing pass. 1 for a channel that is not taken, else 0.
+  int StoreChannel(int nMeasure, int nChannel, const char* pszData);
+
+  // The order of events: by measure + position, then by channel. -1, 0 or 1.
+  static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
+
+  BmsEventList bgmList;  // channel 01
+  BmsMeasureLength* pLengths;
+  int32_t nLengths;  // capacity of pLengths
+  int32_t nLengthsStored;
+  BmsEventList bpmList;  // channels 03 and 08
+  BmsEventList bgaList;  // channels 04, 06, 07
+  BmsEventList keyList;  // channels 11-19, 21-29, 31-39, 41-49
+
+  char* pszTitle;  // heap copies; null when the chart has no such line
+  char* pszArtist;
+  char* pszGenre;
+  int32_t nPlayer;
+  double dBpm;  // initial tempo
+  int32_t nPlayLevel;
+  int32_t nRank;
+  int32_t nVolWav;
+  int32_t nTotal;
+
+  char szWavPath[kObjectIdCount][kChartPathBytes];  // empty: no #WAV line for the id
+  char szBmpPath[kObjectIdCount][kChartPathBytes];
+  BgaDef bgaDefs[kObjectIdCount];
+  double dBpmTable[kObjectIdCount];
+
+  BmsMeasure* pMeasures;  // nMeasures entries once compiled
+  int32_t nMeasures;      // highest measure in use + 2, so the last measure is an empty one
+
+  CDSound* pSound;
+  CDDraw* pDraw;
+
+ private:
+  void SetDefaults();
+  void Release();
+  bool AllocateLists();
+  void LoadImages();
+  void LoadSounds();
+  void StoreLength(int nMeasure, const char* pszData);
+  void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData);
+  bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
+  void* SoundOf(int id) const;
+  void* ImageOf(int id) const;
+  BmsEventList* ListOfKind(ChannelKind kind);
+
+  int BuildMeasureTable();
+  bool SortLists();
+  void TimeBpmChanges();
+  void TimeEvents(BmsEventList& list);
+};

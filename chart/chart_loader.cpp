@@ -1,0 +1,144 @@
+// CBMS::Load: the chart file read whole, a counting pass that takes the resource definitions
+// and sizes the event lists, the chart's images and sounds loaded into the device slots, then
+// a storing pass that takes the header values and stores the events.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "chart/chart.h"
+#include "chart/chart_lines.h"
+#include "chart/header_commands.h"
+#include "chart/text_helpers.h"
+#include "platform/kernel32/file_names.h"
+#include "sound/debug_log.h"
+#include "sound/sound_device.h"
+#include "video/screen.h"
+
+namespace {
+
+// Event counts are int32 and every event takes two bytes, so any chart up to this size fits.
+constexpr std::uintmax_t kMaxChartBytes = std::numeric_limits<int32_t>::max() - 1;
+
+// The whole chart file with a NUL after it.
+struct ChartText {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+};
+
+// The file's size, asked before it is read so that no more is allocated than the file holds;
+// false for anything but a regular file.
+bool FindChartSize(const char* path, size_t& size) {
+  std::string resolved;
+  if (!ResolveFileName(path, resolved)) return false;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(resolved, error)) return false;
+  const std::uintmax_t bytes = std::filesystem::file_size(resolved, error);
+  if (error || bytes > kMaxChartBytes) return false;
+  size = static_cast<size_t>(bytes);
+  return true;
+}
+
+bool ReadChartText(const char* path, ChartText& text) {
+  size_t size;
+  if (!FindChartSize(path, size)) return false;
+  std::FILE* file = OpenFileForReading(path, "rb");
+  if (file == nullptr) return false;
+  text.bytes.reset(new (std::nothrow) char[size + 1]);
+  if (text.bytes != nullptr) {
+    // A file that shrank since its size was taken is read as far as it goes.
+    text.size = std::fread(text.bytes.get(), 1, size, file);
+    text.bytes[text.size] = '\0';
+  }
+  std::fclose(file);
+  return text.bytes != nullptr;
+}
+
+int LoadFailed(const char* path) {
+  DebugLog("CBMS::Load -> LoadError=%s\n", path);
+  return 0;
+}
+
+// What one pass does with a channel line and with a # command.
+struct Pass {
+  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData);
+  void (*command)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
+};
+
+const Pass kCountingPass = {&CBMS::CountChannel, &RunCountingCommand};
+const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
+
+void RunPass(const Pass& pass, CBMS& chart, const ChartText& text, ChartLoadState& state,
+             int measureOffset) {
+  ChartLineReader lines(text.bytes.get(), text.size);
+  size_t length;
+  while (char* line = lines.Next(length)) {
+    ChannelLine channel;
+    switch (ClassifyLine(line, length, measureOffset, channel)) {
+      case LineKind::kChannel:
+        (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
+        break;
+      case LineKind::kHeader: pass.command(chart, state, line, length); break;
+      case LineKind::kIgnoredChannel: break;
+    }
+  }
+}
+
+}  // namespace
+
+int CBMS::Load(const char* path, int measureOffset) {
+  ChartText text;
+  if (!ReadChartText(path, text)) return LoadFailed(path);
+  // Whatever an earlier load left would otherwise be counted again and read as stored.
+  Release();
+  ChartLoadState state{GetDirectory(path)};
+  RunPass(kCountingPass, *this, text, state, measureOffset);
+  if (!AllocateLists()) {
+    Release();
+    return LoadFailed(path);
+  }
+  nMeasures += 2;
+  LoadImages();
+  LoadSounds();
+  RunPass(kStoringPass, *this, text, state, measureOffset);
+  return nMeasures;
+}
+
+bool CBMS::AllocateLists() {
+  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) {
+    if (list->nCount > 0 && !list->Allocate()) return false;
+  }
+  if (nLengths > 0) {
+    pLengths = new (std::nothrow) BmsMeasureLength[nLengths];
+    if (pLengths == nullptr) return false;
+  }
+  return true;
+}
+
+void CBMS::LoadImages() {
+  if (pDraw == nullptr) return;
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    if (szBmpPath[id][0] != '\0') pDraw->LoadBmp(szBmpPath[id], id);
+  }
+}
+
+// A sound slot keeps its CDSBuffer even when the file did not load.
+void CBMS::LoadSounds() {
+  if (pSound == nullptr) return;
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    if (szWavPath[id][0] == '\0') continue;
+    CDSBuffer*& slot = pSound->pBuffer[id];
+    if (slot != nullptr) {
+      slot->Term();
+      delete slot;
+    }
+    slot = new (std::nothrow) CDSBuffer(pSound->pDS);
+    if (slot == nullptr) continue;
+    slot->SetFileName(szWavPath[id]);
+    slot->Load();
+  }
+}

@@ -1,0 +1,127 @@
+// The keyword tables of the two passes and what each command does. Positions count from the
+// '#' as 0.
+#include "chart/header_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "chart/chart.h"
+#include "chart/text_helpers.h"
+#include "chart/timing.h"
+
+namespace {
+
+// What a command works on: the chart, the load's state and its line (positions from the '#').
+struct Command {
+  CBMS& chart;
+  ChartLoadState& state;
+  const char* line;
+  size_t length;
+};
+
+struct HeaderCommand {
+  const char* keyword;  // compared case-insensitively with the text after '#'
+  size_t minLength;     // shortest line that the command takes
+  void (*apply)(const Command& command);
+};
+
+void SetText(char*& field, const char* text) {
+  const size_t bytes = std::strlen(text) + 1;
+  char* copy = new (std::nothrow) char[bytes];
+  if (copy == nullptr) return;
+  std::memcpy(copy, text, bytes);
+  delete[] field;
+  field = copy;
+}
+
+// A later line of the same command overrides an earlier one only with a usable tempo.
+void SetBpm(double& field, double bpm) {
+  if (IsUsableBpm(bpm)) field = bpm;
+}
+
+// The character at the position as a signed byte, less '0'.
+int32_t CharacterValue(char c) { return static_cast<signed char>(c) - '0'; }
+
+// #WAVxx name and #BMPxx name: the id at 4-5, a blank at 6, the file name from 7.
+void DefinePath(char (*table)[kChartPathBytes], int firstId, const ChartLoadState& state,
+                const char* line) {
+  const int id = ParseObjectId(line + 4);
+  if (line[6] != ' ' || id < firstId) return;
+  JoinPath(state.resourceDirectory, line + 7, table[id]);
+}
+
+// #BGAxx yy l t r b x y: six integers from position 10, each after the next blank at or after
+// the start of the one before; those not there stay 0.
+void DefineBga(CBMS& chart, const char* line) {
+  if (line[6] != ' ') return;
+  int32_t values[6] = {};
+  const char* p = line + 10;
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) {
+      const char* blank = std::strchr(p, ' ');
+      if (blank == nullptr) break;
+      p = blank + 1;
+    }
+    values[i] = ReadInteger(p);
+  }
+  BgaDef& def = chart.bgaDefs[ParseBase36Id(line + 4)];
+  def.nSrcLeft = std::max(values[0], 0);
+  def.nSrcTop = std::max(values[1], 0);
+  // The cut is at most the 256 x 256 image area; wider in int64 so that no extreme value wraps.
+  def.nSrcRight = static_cast<int32_t>(std::min<int64_t>(values[2], int64_t{def.nSrcLeft} + 256));
+  def.nSrcBottom = static_cast<int32_t>(std::min<int64_t>(values[3], int64_t{def.nSrcTop} + 256));
+  def.nDstX = values[4];
+  def.nDstY = values[5];
+  def.nBmp = ParseObjectId(line + 7);
+}
+
+// #BPMxx n sets a table value (id 00 is none); otherwise #BPM n sets the initial tempo.
+void DefineBpm(CBMS& chart, const char* line, size_t length) {
+  if (length >= 8 && IsBase36Digit(line[4]) && IsBase36Digit(line[5])) {
+    const int id = ParseObjectId(line + 4);
+    if (id > 0) SetBpm(chart.dBpmTable[id], ReadNumber(line + 7));
+    return;
+  }
+  SetBpm(chart.dBpm, ReadNumber(line + 5));
+}
+
+const HeaderCommand kCountingCommands[] = {
+    {"WAV", 8, [](const Command& c) { DefinePath(c.chart.szWavPath, 1, c.state, c.line); }},
+    {"BMP", 8, [](const Command& c) { DefinePath(c.chart.szBmpPath, 0, c.state, c.line); }},
+    {"BGA", 22, [](const Command& c) { DefineBga(c.chart, c.line); }},
+    {"PATH_WAV", 12, [](const Command& c) { c.state.resourceDirectory = c.line + 10; }},
+};
+
+const HeaderCommand kStoringCommands[] = {
+    {"TITLE ", 8, [](const Command& c) { SetText(c.chart.pszTitle, c.line + 7); }},
+    {"ARTIST ", 9, [](const Command& c) { SetText(c.chart.pszArtist, c.line + 8); }},
+    {"GENRE ", 8, [](const Command& c) { SetText(c.chart.pszGenre, c.line + 7); }},
+    {"BPM", 6, [](const Command& c) { DefineBpm(c.chart, c.line, c.length); }},
+    {"PLAYER ", 9, [](const Command& c) { c.chart.nPlayer = CharacterValue(c.line[8]); }},
+    {"PLAYLEVEL ", 12, [](const Command& c) { c.chart.nPlayLevel = ReadInteger(c.line + 11); }},
+    {"RANK ", 7, [](const Command& c) { c.chart.nRank = CharacterValue(c.line[6]); }},
+    {"VOLWAV ", 9, [](const Command& c) { c.chart.nVolWav = ReadInteger(c.line + 8); }},
+    {"TOTAL ", 8, [](const Command& c) { c.chart.nTotal = ReadInteger(c.line + 7); }},
+};
+
+template <size_t N>
+void RunFirstMatch(const HeaderCommand (&commands)[N], CBMS& chart, ChartLoadState& state,
+                   const char* line, size_t length) {
+  for (const HeaderCommand& command : commands) {
+    if (!StartsWithNoCase(line + 1, command.keyword)) continue;
+    if (length >= command.minLength) command.apply(Command{chart, state, line, length});
+    return;
+  }
+}
+
+}  // namespace
+
+void RunCountingCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length) {
+  RunFirstMatch(kCountingCommands, chart, state, line, length);
+}
+
+void RunStoringCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length) {
+  RunFirstMatch(kStoringCommands, chart, state, line, length);
+}

@@ -1,0 +1,72 @@
+// The play-list builders: snapshots of the compiled chart in time order, with whole-millisecond
+// times, for playback to own.
+#include <new>
+
+#include "chart/chart.h"
+#include "chart/timing.h"
+
+namespace {
+
+enum class Values { kNone, kBpm };
+
+// Replaces the caller's list with one of `count` fresh records, or leaves it empty when memory
+// runs out. False when there is nothing to build into.
+bool Reallocate(PlayRecord** ppList, int* pnCount, int count) {
+  CBMS::FreePlayList(ppList, pnCount);
+  *ppList = new (std::nothrow) PlayRecord[count];
+  if (*ppList == nullptr) return false;
+  *pnCount = count;
+  return true;
+}
+
+void BuildFromEvents(const BmsEventList& source, Values values, PlayRecord** ppList, int* pnCount) {
+  if (ppList == nullptr || pnCount == nullptr || source.nStored == 0) return;
+  if (!Reallocate(ppList, pnCount, source.nStored)) return;
+  for (int32_t i = 0; i < source.nStored; ++i) {
+    const BmsEvent& e = *source.ppSorted[i];
+    PlayRecord& r = (*ppList)[i];
+    r.nMeasure = e.nMeasure;
+    r.dPos = e.dPos;
+    r.nChannel = e.nChannel;
+    r.nTime = RoundTimeMs(e.dTime);
+    r.bDone = 0;
+    r.pTarget = values == Values::kBpm ? nullptr : e.pTarget;
+    r.dValue = values == Values::kBpm ? e.dBpmValue : 0.0;
+  }
+}
+
+}  // namespace
+
+void CBMS::GetBgmPlayList(PlayRecord** ppList, int* pnCount) const {
+  BuildFromEvents(bgmList, Values::kNone, ppList, pnCount);
+}
+
+void CBMS::GetBgaPlayList(PlayRecord** ppList, int* pnCount) const {
+  BuildFromEvents(bgaList, Values::kNone, ppList, pnCount);
+}
+
+void CBMS::GetKeyPlayList(PlayRecord** ppList, int* pnCount) const {
+  BuildFromEvents(keyList, Values::kNone, ppList, pnCount);
+}
+
+void CBMS::GetBpmPlayList(PlayRecord** ppList, int* pnCount) const {
+  BuildFromEvents(bpmList, Values::kBpm, ppList, pnCount);
+}
+
+// One bar per measure, the last being the empty measure after the last one with data.
+void CBMS::GetBarPlayList(PlayRecord** ppList, int* pnCount) const {
+  if (ppList == nullptr || pnCount == nullptr || pMeasures == nullptr) return;
+  if (!Reallocate(ppList, pnCount, nMeasures)) return;
+  for (int32_t m = 0; m < nMeasures; ++m) {
+    (*ppList)[m] =
+        PlayRecord{m, 0.0, 0, RoundTimeMs(pMeasures[m].dStart), 0, nullptr, pMeasures[m].dLength};
+  }
+}
+
+void CBMS::FreePlayList(PlayRecord** ppList, int* pnCount) {
+  if (ppList != nullptr) {
+    delete[] * ppList;
+    *ppList = nullptr;
+  }
+  if (pnCount != nullptr) *pnCount = 0;
+}

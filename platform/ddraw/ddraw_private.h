@@ -1,0 +1,53 @@
+// Private to the DirectDraw stand-in: the device and surface records behind the interfaces,
+// the pixel loops and the failure switch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/ddraw_control.h"
+
+struct DDrawDevice {
+  IDirectDraw7 iface;
+  ULONG refs = 1;         // references to the interface
+  int liveSurfaces = 0;   // surfaces made by this device that still exist
+  bool cooperative = false;
+  bool hasPrimary = false;
+
+  static DDrawDevice* Create();
+  // The device goes when neither its interface nor any of its surfaces is referenced.
+  void ReleaseIfUnused();
+};
+
+struct DDrawSurface {
+  IDirectDrawSurface7 iface;
+  ULONG refs = 1;
+  DDrawDevice* device = nullptr;
+  bool primary = false;
+  int width = 0;   // pixels; the screen's for the primary surface
+  int height = 0;
+  std::unique_ptr<std::uint32_t[]> pixels;  // width × height, row by row; null for the primary
+  bool keyed = false;
+  std::uint32_t key = 0;  // source colour key, a raw pixel value
+  HDC dc = nullptr;       // the device context handed out by GetDC, until ReleaseDC
+
+  // Null when the pixels cannot be allocated.
+  static DDrawSurface* Create(DDrawDevice* device, bool primary, int width, int height);
+  static DDrawSurface* Of(IDirectDrawSurface7* surface) { return surface->surface_; }
+  RECT Bounds() const { return RECT{0, 0, width, height}; }
+  int PitchBytes() const { return width * static_cast<int>(sizeof(std::uint32_t)); }
+};
+
+// ---- Pixel loops (surface_pixels.cpp). Rectangles lie inside their surfaces. ----
+
+void CopyPixels(DDrawSurface& target, int x, int y, const DDrawSurface& source, const RECT& rect);
+// Leaves out source pixels equal to `key`.
+void CopyPixelsKeyed(DDrawSurface& target, int x, int y, const DDrawSurface& source, const RECT& rect,
+                     std::uint32_t key);
+void FillPixels(DDrawSurface& target, const RECT& rect, std::uint32_t value);
+
+// ---- Failures (control.cpp) ----
+
+// True, with the result to return, when a test asked this call to fail now.
+bool DDrawTakeFailure(DDrawCall call, HRESULT* result);

@@ -1,0 +1,41 @@
+// Extensions of the window-system stand-in that Win32 does not have: the frame metrics behind
+// AdjustWindowRectEx, the screen as the DirectDraw stand-in's primary surface writes it and as
+// tests read it back, and where message boxes go in tests. System code never calls these.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/windows_types.h"
+
+// The frame this layer gives a window, in pixels per side (the caption adds to the top only).
+constexpr int kFrameBorder = 1;      // WS_BORDER alone
+constexpr int kFrameDialog = 3;      // WS_DLGFRAME (so any caption) or WS_EX_DLGMODALFRAME
+constexpr int kFrameThick = 4;       // WS_THICKFRAME, in place of the two above
+constexpr int kFrameClientEdge = 2;  // WS_EX_CLIENTEDGE, inside the other frames
+constexpr int kFrameCaption = 19;    // WS_CAPTION, above the client area
+constexpr int kFrameMenu = 19;       // a menu bar (AdjustWindowRectEx's menu argument)
+
+// The screen when there is no display.
+constexpr int kHeadlessScreenWidth = 1024;
+constexpr int kHeadlessScreenHeight = 768;
+
+// True when windows are records only (no display, or SDL's "dummy"/"offscreen" video driver).
+// Chosen once, on the first call of the window system.
+bool UserIsHeadless();
+
+// Pixels are 0x00RRGGBB, rows `pitchBytes` apart.
+//
+// A copy of width × height pixels onto the screen with its top-left at (x, y), which the
+// caller keeps inside the screen. What lands in the client area of a visible window goes into
+// that window's picture, which is then shown; the rest falls on the desktop and is lost.
+void UserScreenWrite(int x, int y, int width, int height, const std::uint32_t* pixels, int pitchBytes);
+
+// The pixel the screen shows at (x, y): the picture of the newest visible window whose client
+// area holds it, else 0 (the desktop is black).
+std::uint32_t UserScreenPixel(int x, int y);
+
+// A listener receives every message box in place of the screen and standard error; MessageBoxA
+// then answers IDOK. Null restores the normal boxes.
+typedef void (*MessageBoxListener)(HWND owner, const char* text, const char* caption, UINT type,
+                                   void* context);
+void SetMessageBoxListener(MessageBoxListener listener, void* context);

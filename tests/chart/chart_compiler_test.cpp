@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/chart/chart_fixture.h"
+
+namespace {
+
+struct Timed {
+  int measure;
+  double pos;
+  int channel;
+  double time;
+};
+
+void ExpectTimes(const BmsEventList& list, const std::vector<Timed>& expected, const char* what) {
+  const std::vector<BmsEvent> events = SortedEvents(list);
+  ASSERT_EQ(events.size(), expected.size()) << what;
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].nMeasure, expected[i].measure) << what << " " << i;
+    EXPECT_EQ(events[i].dPos, expected[i].pos) << what << " " << i;
+    EXPECT_EQ(events[i].nChannel, expected[i].channel) << what << " " << i;
+    EXPECT_DOUBLE_EQ(events[i].dTime, expected[i].time) << what << " " << i;
+  }
+}
+
+TEST(ChartCompiler, TimesMeasuresTempoChangesAndEvents) {
+  const double m130 = 240000.0 / 130.0;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<BmsMeasure> measures;
+    std::vector<Timed> tempo;
+    std::vector<Timed> keys;
+  } cases[] = {
+      {"the default 130 BPM",
+       "#00111:01\r\n",
+       {{1, 1000, m130}, {1, 1000 + m130, m130}, {1, 1000 + 2 * m130, m130}},
+       {},
+       {{1, 0, 0x11, 1000 + m130}}},
+      {"120 to 240 BPM halfway through a measure",
+       CrLf({"#BPM 120", "#00103:00F0", "#00111:00000001", "#00211:01"}),
+       {{1, 1000, 2000}, {1, 3000, 1500}, {1, 4500, 1000}, {1, 5500, 1000}},
+       {{1, 0.5, 3, 4000}},
+       {{1, 0.75, 0x11, 4250}, {2, 0, 0x11, 4500}}},
+      {"a half measure",
+       CrLf({"#BPM 120", "#00102:0.5", "#00111:0001", "#00211:01"}),
+       {{1, 1000, 2000}, {0.5, 3000, 1000}, {1, 4000, 2000}, {1, 6000, 2000}},
+       {},
+       {{1, 0.5, 0x11, 3500}, {2, 0, 0x11, 4000}}},
+      {"a change in an empty measure holds for the later ones",
+       CrLf({"#BPM 120", "#00103:F0", "#00211:0001", "#00311:01"}),
+       {{1, 1000, 2000}, {1, 3000, 1000}, {1, 4000, 1000}, {1, 5000, 1000}, {1, 6000, 1000}},
+       {{1, 0, 3, 3000}},
+       {{2, 0.5, 0x11, 4500}, {3, 0, 0x11, 5000}}},
+      {"03 and 08 at one position: 03 first, so 08's tempo holds",
+       CrLf({"#BPM 120", "#BPM01 60", "#00108:01", "#00103:F0", "#00111:01", "#00211:01"}),
+       {{1, 1000, 2000}, {1, 3000, 4000}, {1, 7000, 4000}, {1, 11000, 4000}},
+       {{1, 0, 3, 3000}, {1, 0, 8, 3000}},
+       {{1, 0, 0x11, 3000}, {2, 0, 0x11, 7000}}},
+      {"changes before and after an event in one measure",
+       CrLf({"#BPM 120", "#00103:003C0078", "#00111:0001000100", "#00211:01"}),
+       // 120 BPM to 0.25, then 60 (4000 ms a measure) to 0.75, then 120.
+       {{1, 1000, 2000}, {1, 3000, 500 + 2000 + 500}, {1, 6000, 2000}, {1, 8000, 2000}},
+       {{1, 0.25, 3, 3500}, {1, 0.75, 3, 5500}},
+       {{1, 0.2, 0x11, 3400}, {1, 0.6, 0x11, 3500 + 0.35 * 4000}, {2, 0, 0x11, 6000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartFixture f;
+    ASSERT_EQ(f.LoadAndCompile(c.text), 0);
+    const CBMS& chart = *f.chart;
+    ASSERT_EQ(chart.nMeasures, static_cast<int>(c.measures.size()));
+    for (int m = 0; m < chart.nMeasures; ++m) {
+      EXPECT_EQ(chart.pMeasures[m].dLength, c.measures[m].dLength) << "measure " << m;
+      EXPECT_DOUBLE_EQ(chart.pMeasures[m].dStart, c.measures[m].dStart) << "measure " << m;
+      EXPECT_DOUBLE_EQ(chart.pMeasures[m].dDuration, c.measures[m].dDuration) << "measure " << m;
+    }
+    ExpectTimes(chart.bpmList, c.tempo, "tempo");
+    ExpectTimes(chart.keyList, c.keys, "keys");
+  }
+}
+
+TEST(ChartCompiler, SortsByPositionThenChannel) {
+  ChartFixture f;
+  f.draw->pImage[1] = new CDIB;
+  ASSERT_EQ(f.LoadAndCompile(CrLf({"#BPM 120", "#00212:01", "#00211:0101", "#00111:0001",
+                                   "#00104:02", "#00104:01", "#00101:0101", "#00101:01"})),
+            0);
+  const CBMS& c = *f.chart;
+  ExpectTimes(c.keyList,
+              {{1, 0.5, 0x11, 4000}, {2, 0, 0x11, 5000}, {2, 0, 0x12, 5000}, {2, 0.5, 0x11, 6000}},
+              "keys");
+  ExpectTimes(c.bgaList, {{1, 0, 0x04, 3000}, {1, 0, 0xF04, 3000}}, "images: plain before cut");
+  const std::vector<BmsEvent> bgm = SortedEvents(c.bgmList);
+  ASSERT_EQ(bgm.size(), 3u);
+  EXPECT_EQ(bgm[0].dPos, 0.0);
+  EXPECT_EQ(bgm[1].dPos, 0.0);
+  EXPECT_EQ(bgm[2].dPos, 0.5);
+  EXPECT_EQ(StoredEvents(c.bgmList)[0].dPos, 0.0)
+      << "records stay in file order; only pointers move";
+  EXPECT_EQ(StoredEvents(c.bgmList)[1].dPos, 0.5);
+}
+
+TEST(ChartCompiler, RefusesAChartOfFewerThanThreeMeasures) {
+  ChartFixture f;
+  ASSERT_EQ(f.Load(CrLf({"#00011:0101", "#00003:F0"})), 2);
+  EXPECT_EQ(f.chart->Compile(), 1);
+  EXPECT_EQ(f.chart->pMeasures, nullptr);
+  EXPECT_EQ(f.chart->keyList.pEvents[0].dTime, 0.0) << "nothing is timed";
+  EXPECT_EQ(f.chart->keyList.ppSorted[0], &f.chart->keyList.pEvents[0]);
+}
+
+}  // namespace

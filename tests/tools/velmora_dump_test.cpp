@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct DumpResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+DumpResult Dump(const TempDir& dir, const std::string& arguments) {
+  const std::filesystem::path out = dir.path() / "out.txt";
+  const std::filesystem::path err = dir.path() / "err.txt";
+  const std::string command =
+      std::string(VELMORA_DUMP) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+// The example of the README.
+const char kExample[] =
+    "#PLAYER 1\r\n#TITLE Example\r\n#ARTIST Velmora\r\n#BPM 120\r\n#WAV01 kick.wav\r\n"
+    "#WAV02 snare.wav\r\n#BMP01 back.bmp\r\n#BGA01 01 0 0 128 128 64 64\r\n#00101:01\r\n"
+    "#00104:01\r\n#00111:0102\r\n#00116:0001\r\n#00203:00F0\r\n#00202:0.5\r\n#00211:01010101\r\n";
+
+const char kExampleJson[] = R"({
+  "title": "Example",
+  "artist": "Velmora",
+  "genre": null,
+  "player": 1,
+  "bpm": 120,
+  "playlevel": 0,
+  "rank": 0,
+  "volwav": 100,
+  "total": 0,
+  "measures": [
+    {"length": 1, "start": 1000, "duration": 2000},
+    {"length": 1, "start": 3000, "duration": 2000},
+    {"length": 0.5, "start": 5000, "duration": 750},
+    {"length": 1, "start": 5750, "duration": 1000}
+  ],
+  "bgm": [
+    {"measure": 1, "pos": 0, "channel": 1, "time": 3000, "value": 0}
+  ],
+  "bga": [
+    {"measure": 1, "pos": 0, "channel": 3844, "time": 3000, "value": 0}
+  ],
+  "key": [
+    {"measure": 1, "pos": 0, "channel": 17, "time": 3000, "value": 0},
+    {"measure": 1, "pos": 0.5, "channel": 17, "time": 4000, "value": 0},
+    {"measure": 1, "pos": 0.5, "channel": 22, "time": 4000, "value": 0},
+    {"measure": 2, "pos": 0, "channel": 17, "time": 5000, "value": 0},
+    {"measure": 2, "pos": 0.25, "channel": 17, "time": 5250, "value": 0},
+    {"measure": 2, "pos": 0.5, "channel": 17, "time": 5500, "value": 0},
+    {"measure": 2, "pos": 0.75, "channel": 17, "time": 5625, "value": 0}
+  ],
+  "bpm_changes": [
+    {"measure": 2, "pos": 0.5, "channel": 3, "time": 5500, "value": 240}
+  ],
+  "bars": [
+    {"measure": 0, "pos": 0, "channel": 0, "time": 1000, "value": 1},
+    {"measure": 1, "pos": 0, "channel": 0, "time": 3000, "value": 1},
+    {"measure": 2, "pos": 0, "channel": 0, "time": 5000, "value": 0.5},
+    {"measure": 3, "pos": 0, "channel": 0, "time": 5750, "value": 1}
+  ]
+}
+)";
+
+TEST(VelmoraDump, PrintsTheCompiledChart) {
+  TempDir dir;
+  const DumpResult run = Dump(dir, dir.Write("example.bme", kExample).string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kExampleJson);
+}
+
+TEST(VelmoraDump, WritesTextsAsUtf8Json) {
+  TempDir dir;
+  const std::string chart =
+      "#TITLE \x83\x5C\x83\x93\x83\x4F\r\n"  // CP932
+      "#ARTIST caf\xC3\xA9\r\n"              // already UTF-8
+      "#GENRE \"q\" \\ \x01 \x80\r\n"        // to escape; 0x80 is no CP932 character
+      "#00211:01\r\n";
+  const DumpResult run = Dump(dir, dir.Write("texts.bme", chart).string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"title\": \"ソング\",\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"artist\": \"café\",\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"genre\": \"\\\"q\\\" \\\\ \\u0001 \xEF\xBF\xBD\",\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(VelmoraDump, ReportsFailuresOnStandardError) {
+  TempDir dir;
+  const DumpResult missing = Dump(dir, (dir.path() / "missing.bme").string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("velmora-dump: cannot read"), std::string::npos) << missing.err;
+
+  const DumpResult shortChart = Dump(dir, dir.Write("short.bme", "#00011:01\r\n").string());
+  EXPECT_EQ(shortChart.status, 1);
+  EXPECT_EQ(shortChart.out, "");
+  EXPECT_NE(shortChart.err.find("does not compile"), std::string::npos) << shortChart.err;
+
+  EXPECT_EQ(Dump(dir, "").status, 2) << "no chart named";
+}
+
+}  // namespace

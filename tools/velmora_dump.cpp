@@ -1,0 +1,29 @@
+// velmora-dump CHART: loads and compiles a chart, without a window or a sound device, and
+// prints it as JSON on standard output. Exit status 0, or 1 with a message on standard error
+// when the chart cannot be read or does not compile, 2 for a wrong command line.
+#include <cstdio>
+#include <memory>
+
+#include "chart/chart.h"
+#include "tools/chart_json.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velmora-dump CHART\n");
+    return 2;
+  }
+  const char* path = argv[1];
+  // No devices: the chart names its sounds and images but loads none of them.
+  auto chart = std::make_unique<CBMS>(nullptr, nullptr);
+  if (chart->Load(path, 0) == 0) {
+    std::fprintf(stderr, "velmora-dump: cannot read %s\n", path);
+    return 1;
+  }
+  if (chart->Compile() != 0) {
+    std::fprintf(stderr, "velmora-dump: %s does not compile: it has no data after measure 000\n",
+                 path);
+    return 1;
+  }
+  std::fputs(ChartToJson(*chart).c_str(), stdout);
+  return 0;
+}

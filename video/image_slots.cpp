@@ -1,0 +1,26 @@
+// CDDraw's image slots: one CDIB per object id, loaded from the chart's BMP files.
+#include "video/screen.h"
+
+namespace {
+bool IsSlot(int slot) { return slot >= 0 && slot < kObjectIdCount; }
+}  // namespace
+
+int CDDraw::LoadBmp(const char* path, int slot) {
+  if (!IsSlot(slot)) return 1;
+  FreeImage(slot);
+  pImage[slot] = new CDIB;
+  if (pImage[slot]->LoadFile(path) == 0) return 0;
+  FreeImage(slot);
+  return 1;
+}
+
+int CDDraw::FreeImage(int slot) {
+  if (!IsSlot(slot)) return 0;
+  delete pImage[slot];
+  pImage[slot] = nullptr;
+  return 0;
+}
+
+int CDDraw::DrawImageSlotRect(int slot, const RECT* dst, const RECT* src, int part) {
+  return DrawImageRect(IsSlot(slot) ? pImage[slot] : nullptr, dst, src, part);
+}
