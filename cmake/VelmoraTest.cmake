@@ -1,11 +1,19 @@
-# velmora_test(NAME SOURCES... LIBS libs...): one GoogleTest program, registered with CTest.
-# Tests run with the working directory set to their build folder and with SDL's headless
-# drivers unless a test asks for others.
+# velmora_test(NAME SOURCES... LIBS libs... [ENV VAR=value...]): one GoogleTest program,
+# registered with CTest. Tests run with the working directory set to their build folder and
+# with SDL's headless drivers unless ENV asks for others (its entries come last and win).
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  # gtest_discover_tests passes on only the first entry of a list-valued property, so the
+  # environment is set by a script that CTest includes after the discovered tests.
+  set(environment SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENV})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -1,0 +1,55 @@
+// The controls that Win32 lacks: the output of new devices, failures asked for by tests, and
+// the count of live secondary buffers.
+#include <atomic>
+
+#include "platform/dsound/dsound_private.h"
+
+namespace {
+
+constexpr int kCallCount = static_cast<int>(DSoundCall::kUnlock) + 1;  // kUnlock is the last call
+
+struct PendingFailure {
+  HRESULT result;
+  int remainingCalls;
+};
+
+std::mutex g_controlMutex;                          // guards the two below
+DSoundOutput g_output = DSoundOutput::kDevice;      // output of devices created from now on
+PendingFailure g_failures[kCallCount] = {};         // by DSoundCall
+std::atomic<int> g_liveBuffers{0};                  // secondary buffers of every device
+
+}  // namespace
+
+void DSoundSetOutput(DSoundOutput output) {
+  std::lock_guard<std::mutex> hold(g_controlMutex);
+  g_output = output;
+}
+
+DSoundOutput DSoundCurrentOutput() {
+  std::lock_guard<std::mutex> hold(g_controlMutex);
+  return g_output;
+}
+
+// A success code asks for nothing: a call that changes nothing must not report success.
+void DSoundFailNext(DSoundCall call, HRESULT result, int times) {
+  std::lock_guard<std::mutex> hold(g_controlMutex);
+  g_failures[static_cast<int>(call)] = SUCCEEDED(result) ? PendingFailure{} : PendingFailure{result, times};
+}
+
+void DSoundClearFailures() {
+  std::lock_guard<std::mutex> hold(g_controlMutex);
+  for (PendingFailure& failure : g_failures) failure = PendingFailure{};
+}
+
+bool DSoundTakeFailure(DSoundCall call, HRESULT* result) {
+  std::lock_guard<std::mutex> hold(g_controlMutex);
+  PendingFailure& failure = g_failures[static_cast<int>(call)];
+  if (failure.remainingCalls <= 0) return false;
+  --failure.remainingCalls;
+  *result = failure.result;
+  return true;
+}
+
+void DSoundCountBuffers(int change) { g_liveBuffers += change; }
+
+int DSoundLiveBufferCount() { return g_liveBuffers; }

@@ -1,0 +1,112 @@
+// Private to the DirectSound stand-in: the records behind the interface objects, the output
+// backends, and what the source files of this folder call of one another.
+//
+//   device.cpp          DirectSoundCreate, IDirectSound, device lifetime
+//   buffer.cpp          IDirectSoundBuffer (primary and secondary)
+//   format.cpp          the PCM formats buffers accept; conversion to the device format
+//   mixer.cpp           the mix of playing voices into device frames
+//   sdl_output.cpp      backend: an SDL2 audio device that pulls the mix on its thread
+//   offline_output.cpp  backend: none; DSoundMixOffline pulls the mix
+//   control.cpp         DSoundSetOutput, failure injection, the live-buffer count
+//
+// A frame is one sample for each channel. The device format is fixed: 44,100 Hz, 16-bit,
+// stereo. A secondary buffer keeps its own bytes (what Lock hands out) and, from its first
+// Unlock on, one copy converted to the device format, which is all the mixer reads; positions
+// the caller sees are mapped between the two in proportion.
+//
+// Threads: the interfaces are called from one thread; a backend may run the mix on another.
+// Whatever the mix reads or writes is marked "guarded by mixLock" and is touched only with
+// the device's mixLock held, and only briefly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/dsound/dsound.h"
+#include "platform/dsound/dsound_control.h"
+
+constexpr std::uint32_t kDeviceRateHz = 44100;
+constexpr unsigned kDeviceChannels = 2;
+constexpr std::size_t kDeviceFrameBytes = 4;  // 16-bit stereo
+// Frames per mix pass and per SDL device buffer: 512 frames are 11.6 ms, so a sound started
+// by Play is heard within about that.
+constexpr std::size_t kMixChunkFrames = 512;
+
+struct DSoundBackend {
+  // Starts pulling the mix of `device`; DSERR_NODRIVER when there is no output to open.
+  HRESULT (*open)(DSoundDevice* device);
+  // Returns once no mix of `device` runs and none will start.
+  void (*close)(DSoundDevice* device);
+};
+extern const DSoundBackend kSdlBackend;      // sdl_output.cpp
+extern const DSoundBackend kOfflineBackend;  // offline_output.cpp
+
+// One buffer: the primary (format only, never mixed) or a secondary.
+struct DSoundVoice {
+  IDirectSoundBuffer* iface = nullptr;  // what the caller holds; iface->voice_ == this
+  DSoundDevice* device = nullptr;       // kept alive by this voice's hold
+  ULONG refs = 1;
+  bool primary = false;
+  DWORD capsFlags = 0;    // creation flags as GetCaps reports them
+  WAVEFORMATEX format{};   // own format (secondary buffers)
+  DWORD sizeBytes = 0;    // own size, a whole number of blocks
+  std::unique_ptr<BYTE[]> bytes;   // own data, sizeBytes long
+  std::size_t ownFrames = 0;
+  std::size_t deviceFrames = 0;   // length in the device format; fixed at creation, >= 1
+
+  // Guarded by mixLock.
+  std::unique_ptr<std::int16_t[]> deviceSamples;  // deviceFrames stereo frames; null = silence
+  std::size_t positionFrames = 0;                 // play position in device frames, < deviceFrames
+  float gain = 1.0f;                               // linear, from SetVolume
+  bool playing = false;
+  bool looping = false;
+  DSoundVoice* prevPlaying = nullptr;  // the device's list of playing voices
+  DSoundVoice* nextPlaying = nullptr;
+};
+
+struct DSoundDevice {
+  IDirectSound iface;  // what DirectSoundCreate hands out; iface.device_ == this
+  ULONG refs = 1;      // references to iface
+  int holds = 1;       // one for iface while refs > 0, one for each live buffer
+  const DSoundBackend* backend = nullptr;
+  std::uint32_t sdlDeviceId = 0;  // the SDL backend's open device; 0 otherwise
+  DWORD cooperativeLevel = 0;      // 0 until SetCooperativeLevel
+  DSoundVoice* primary = nullptr;   // the one primary buffer while it lives
+
+  std::mutex mixLock;
+  DSoundVoice* playingHead = nullptr;                    // guarded by mixLock
+  float mixSamples[kMixChunkFrames * kDeviceChannels];   // guarded by mixLock
+
+  // The interface objects' constructors are private to this struct.
+  static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);
+  static void DeleteBufferInterface(IDirectSoundBuffer* iface);
+};
+
+// device.cpp: a device lives while its interface is referenced or any of its buffers lives.
+void DSoundDeviceHold(DSoundDevice* device);
+void DSoundDeviceDrop(DSoundDevice* device);
+
+// buffer.cpp: CreateSoundBuffer's two kinds; the description's size, `out` and `outer` are
+// checked by the caller.
+HRESULT DSoundCreatePrimary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
+HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
+
+// format.cpp
+HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format);
+std::size_t DSoundDeviceFramesFor(std::size_t ownFrames, std::uint32_t rateHz);
+// The voice's own bytes in the device format: deviceFrames stereo frames.
+HRESULT DSoundConvertToDevice(const DSoundVoice& voice, std::unique_ptr<std::int16_t[]>* samples);
+
+// mixer.cpp
+// Mixes `frames` frames into `interleaved` and advances the playing voices; takes mixLock.
+void DSoundMix(DSoundDevice* device, std::int16_t* interleaved, std::size_t frames);
+// Starts or stops the voice's part in the mix; the caller holds mixLock.
+void DSoundSetPlaying(DSoundVoice* voice, bool playing);
+
+// control.cpp
+DSoundOutput DSoundCurrentOutput();
+// True when a failure of `call` was asked for: *result is then what the call returns.
+bool DSoundTakeFailure(DSoundCall call, HRESULT* result);
+void DSoundCountBuffers(int change);

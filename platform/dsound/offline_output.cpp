@@ -1,0 +1,30 @@
+// The offline backend: no device and no thread. DSoundMixOffline pulls the mix of the newest
+// device created with DSoundOutput::kOffline, as fast as its caller wants, deterministically.
+#include "platform/dsound/dsound_private.h"
+
+namespace {
+
+std::mutex g_offlineMutex;                  // guards g_offlineDevice, held through each pull
+DSoundDevice* g_offlineDevice = nullptr;    // the newest offline device while it is open
+
+HRESULT OpenOffline(DSoundDevice* device) {
+  std::lock_guard<std::mutex> hold(g_offlineMutex);
+  g_offlineDevice = device;
+  return DS_OK;
+}
+
+void CloseOffline(DSoundDevice* device) {
+  std::lock_guard<std::mutex> hold(g_offlineMutex);
+  if (g_offlineDevice == device) g_offlineDevice = nullptr;
+}
+
+}  // namespace
+
+const DSoundBackend kOfflineBackend = {OpenOffline, CloseOffline};
+
+std::size_t DSoundMixOffline(std::int16_t* interleaved, std::size_t frames) {
+  std::lock_guard<std::mutex> hold(g_offlineMutex);
+  if (g_offlineDevice == nullptr || interleaved == nullptr) return 0;
+  DSoundMix(g_offlineDevice, interleaved, frames);
+  return frames;
+}
