@@ -154,16 +154,18 @@ bool WavLoad::CreateBuffer() {
 }
 
 // The data chunk's size is bounded by the file, so the block is never larger than the file;
-// a short read leaves zeros.
+// what a short read leaves unread is zeros.
 void WavLoad::ReadData() {
-  s_.pData = new BYTE[s_.nSrcBytes]();
+  s_.pData = new BYTE[s_.nSrcBytes];
   s_.nDataBytes = s_.nSrcBytes;
-  for (DWORD done = 0; done < s_.nDataBytes;) {
+  DWORD done = 0;
+  while (done < s_.nDataBytes) {
     const LONG piece = static_cast<LONG>(std::min(s_.nDataBytes - done, kMaxReadBytes));
     const LONG got = mmioRead(file(), reinterpret_cast<HPSTR>(s_.pData + done), piece);
     if (got <= 0) break;
     done += static_cast<DWORD>(got);
   }
+  std::fill(s_.pData + done, s_.pData + s_.nDataBytes, 0);
   CloseWavFile();
   delete[] reinterpret_cast<BYTE*>(s_.pSrcFormat);
   s_.pSrcFormat = nullptr;

@@ -70,6 +70,17 @@ bool MemorySoundFile::ReadsFloat() const {
   return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }
 
+// 16-bit output of 16-bit reads needs no conversion: libsndfile writes straight into it.
+DWORD MemorySoundFile::ReadShortsInPlace(std::int16_t* out, sf_count_t frames) {
+  sf_count_t done = 0;
+  while (done < frames) {
+    const sf_count_t got = sf_readf_short(file_, out + done * info_.channels, frames - done);
+    if (got <= 0) break;
+    done += got;
+  }
+  return static_cast<DWORD>(done);
+}
+
 sf_count_t MemorySoundFile::ReadFrames(std::int16_t* out, sf_count_t frames) {
   if (!ReadsFloat()) return sf_readf_short(file_, out, frames);
   floatScratch_.resize(static_cast<std::size_t>(frames * info_.channels));
@@ -81,8 +92,11 @@ sf_count_t MemorySoundFile::ReadFrames(std::int16_t* out, sf_count_t frames) {
 DWORD MemorySoundFile::ReadPcm(BYTE* out, DWORD bytes, WORD bitsPerSample) {
   const DWORD bytesPerSample = bitsPerSample / 8;
   const DWORD frameBytes = static_cast<DWORD>(info_.channels) * bytesPerSample;
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(kFramesPerRead * info_.channels));
   sf_count_t framesLeft = bytes / frameBytes;
+  if (bytesPerSample == 2 && !ReadsFloat() && reinterpret_cast<std::uintptr_t>(out) % alignof(std::int16_t) == 0) {
+    return ReadShortsInPlace(reinterpret_cast<std::int16_t*>(out), framesLeft) * frameBytes;
+  }
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(kFramesPerRead * info_.channels));
   DWORD written = 0;
   while (framesLeft > 0) {
     const sf_count_t got = ReadFrames(samples.data(), std::min(framesLeft, kFramesPerRead));

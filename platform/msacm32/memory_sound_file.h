@@ -37,6 +37,7 @@ class MemorySoundFile {
   static sf_count_t Tell(void* self);
 
   bool ReadsFloat() const;
+  DWORD ReadShortsInPlace(std::int16_t* out, sf_count_t frames);  // frames read
   sf_count_t ReadFrames(std::int16_t* out, sf_count_t frames);
 
   std::vector<BYTE> head_;

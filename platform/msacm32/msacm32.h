@@ -16,8 +16,8 @@
 //
 // Sources: PCM 8, 16, 24, 32 bits; IEEE float 32, 64 bits; A-law; µ-law; IMA ADPCM; MS ADPCM;
 // GSM 6.10 (mono); MPEG Layer III; WAVE_FORMAT_EXTENSIBLE with a PCM, float, A-law or µ-law
-// subformat. 1 or 2 channels. A format record is read as 18 + cbSize bytes, except that cbSize
-// is ignored for WAVE_FORMAT_PCM, as Windows does.
+// subformat. 1 or 2 channels. A source format record is read as 18 + cbSize bytes, except that
+// a WAVE_FORMAT_PCM one is read as its first 16 and its cbSize ignored, as Windows does.
 //
 // Not provided: drivers (HACMDRIVER must be null), filters, ACM_STREAMOPENF_QUERY and
 // ACM_STREAMOPENF_ASYNC (MMSYSERR_INVALFLAG), ACM_STREAMSIZEF_DESTINATION

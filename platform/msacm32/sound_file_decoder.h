@@ -8,9 +8,9 @@
 //   SoundFileDecodeConvert  copies the PCM to a destination, from its start, as much as fits
 //   SoundFileDecodeClose
 //
-// The PCM exists only between Open and Close; Open refuses a sound of more than
-// kSoundFileMaxPcmBytes (the largest sound buffer) rather than allocating for it, and never
-// allocates for more than the file actually decodes to.
+// The PCM exists only between Open and Close. Open allocates as decoding goes, never by a
+// frame count the file claims, and refuses a sound of more than kSoundFileMaxPcmBytes (the
+// largest sound buffer).
 // Thread-safe; a decoder is used from one thread at a time.
 #pragma once
 

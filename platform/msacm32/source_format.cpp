@@ -119,10 +119,10 @@ std::uint64_t MaxMpegFrames(const WAVEFORMATEX& h, DWORD sourceBytes) {
 }  // namespace
 
 bool ParseSourceFormat(const WAVEFORMATEX* record, SourceFormat& format) {
-  WAVEFORMATEX h;
-  std::memcpy(&h, record, sizeof h);
+  WAVEFORMATEX h = {};
+  std::memcpy(&h, record, kPcmRecordBytes);
   const bool pcm = h.wFormatTag == WAVE_FORMAT_PCM;
-  if (pcm) h.cbSize = 0;
+  if (!pcm) h.cbSize = record->cbSize;
   const BYTE* extra = reinterpret_cast<const BYTE*>(record) + kRecordHeaderBytes;
   const CodingRule* rule = RuleOf(h, extra);
   if (rule == nullptr) return false;
