@@ -1,5 +1,6 @@
 #include "sound/buffer_access.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,4 +20,21 @@ HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1,
     result = buffer->Lock(0, bytes, block1, block1Bytes, block2, block2Bytes, DSBLOCK_ENTIREBUFFER);
   }
   return result;
+}
+
+void FreeData(CDSBuffer& sound) {
+  delete[] sound.pData;
+  sound.pData = nullptr;
+}
+
+// The format copy is a byte block of the chunk's size, not a WAVEFORMATEX of its own.
+void FreeSourceFormat(CDSBuffer& sound) {
+  delete[] reinterpret_cast<BYTE*>(sound.pSrcFormat);
+  sound.pSrcFormat = nullptr;
+}
+
+void CloseStream(CDSBuffer& sound) {
+  if (sound.hFile == nullptr) return;
+  std::fclose(static_cast<std::FILE*>(sound.hFile));
+  sound.hFile = nullptr;
 }

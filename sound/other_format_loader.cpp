@@ -25,12 +25,10 @@ class OtherFormatLoad {
   bool OpenDecoder();
   bool SizeSound();
   bool CreateBuffer();
-  bool LockBuffer();
+  bool LockAndSilence();
   bool Convert();
   bool UnlockBuffer();
   void Finish();
-  void CloseFile();
-  void FreeData();
 
  private:
   std::FILE* file() const { return static_cast<std::FILE*>(s_.hFile); }
@@ -59,7 +57,7 @@ bool OtherFormatLoad::ReadFile() {
   s_.pData = new BYTE[s_.nSrcBytes];
   s_.nDataBytes = s_.nSrcBytes;
   const bool whole = std::fread(s_.pData, 1, s_.nDataBytes, file()) == s_.nDataBytes;
-  CloseFile();
+  CloseStream(s_);
   if (whole) return true;
   DebugLog("CDSBuffer::LoadOtherFormat ReadError\n");
   return false;
@@ -69,7 +67,7 @@ bool OtherFormatLoad::ReadFile() {
 bool OtherFormatLoad::OpenDecoder() {
   HSOUNDFILEDECODER opened = nullptr;
   const MMRESULT result = SoundFileDecodeOpen(&opened, s_.pData, s_.nDataBytes, &s_.wfxPcm);
-  FreeData();
+  FreeData(s_);
   if (result == MMSYSERR_NOERROR) {
     s_.hDecoder = opened;
     return true;
@@ -90,7 +88,7 @@ bool OtherFormatLoad::CreateBuffer() {
   return false;
 }
 
-bool OtherFormatLoad::LockBuffer() {
+bool OtherFormatLoad::LockAndSilence() {
   if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &locked_, &lockedBytes_, nullptr, nullptr) == DS_OK) {
     FillSilence(s_.wfxPcm, locked_, lockedBytes_);
     return true;
@@ -121,17 +119,6 @@ void OtherFormatLoad::Finish() {
   s_.hDecoder = nullptr;
 }
 
-void OtherFormatLoad::CloseFile() {
-  if (s_.hFile == nullptr) return;
-  std::fclose(file());
-  s_.hFile = nullptr;
-}
-
-void OtherFormatLoad::FreeData() {
-  delete[] s_.pData;
-  s_.pData = nullptr;
-}
-
 }  // namespace
 
 int CDSBuffer::LoadOtherFormat() {
@@ -139,9 +126,9 @@ int CDSBuffer::LoadOtherFormat() {
   OtherFormatLoad load(*this);
   if (!load.OpenFile()) return 1;
   const bool loaded = load.ReadFile() && load.OpenDecoder() && load.SizeSound() && load.CreateBuffer() &&
-                      load.LockBuffer() && load.Convert() && load.UnlockBuffer();
+                      load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
   if (loaded) load.Finish();
-  load.CloseFile();
-  load.FreeData();
+  CloseStream(*this);
+  FreeData(*this);
   return loaded ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "platform/msacm32/msacm32.h"
 #include "platform/msacm32/sound_file_decoder.h"
 #include "platform/winmm/mmio.h"
+#include "sound/buffer_access.h"
 #include "sound/debug_log.h"
 #include "xacodec/xacodec.h"
 
@@ -66,10 +67,8 @@ int CDSBuffer::Term() {
     pDSB = nullptr;
   }
   pDSBNew = nullptr;
-  delete[] pData;
-  pData = nullptr;
-  delete[] reinterpret_cast<BYTE*>(pSrcFormat);
-  pSrcFormat = nullptr;
+  FreeData(*this);
+  FreeSourceFormat(*this);
   CloseFile();
   CloseDecoder();
   return 0;

@@ -38,12 +38,11 @@ class WavLoad {
   bool PredictSize();
   bool CreateBuffer();
   void ReadData();
-  bool LockBuffer();
+  bool LockAndSilence();
   bool Convert();
   bool UnlockBuffer();
   void Finish();
   void DropFileAndFormat();
-  void FreeData();
 
  private:
   HMMIO file() const { return static_cast<HMMIO>(s_.hFile); }
@@ -167,11 +166,10 @@ void WavLoad::ReadData() {
   }
   std::fill(s_.pData + done, s_.pData + s_.nDataBytes, 0);
   CloseWavFile();
-  delete[] reinterpret_cast<BYTE*>(s_.pSrcFormat);
-  s_.pSrcFormat = nullptr;
+  FreeSourceFormat(s_);
 }
 
-bool WavLoad::LockBuffer() {
+bool WavLoad::LockAndSilence() {
   if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &locked_, &lockedBytes_, nullptr, nullptr) == DS_OK) {
     FillSilence(s_.wfxPcm, locked_, lockedBytes_);
     return true;
@@ -217,17 +215,11 @@ void WavLoad::Finish() {
 
 void WavLoad::DropFileAndFormat() {
   CloseWavFile();
-  delete[] reinterpret_cast<BYTE*>(s_.pSrcFormat);
-  s_.pSrcFormat = nullptr;
-}
-
-void WavLoad::FreeData() {
-  delete[] s_.pData;
-  s_.pData = nullptr;
+  FreeSourceFormat(s_);
 }
 
 // The loader closes its own file: until the data chunk is found nKind may still name another
-// loader's kind of handle.
+// kind of handle.
 void WavLoad::CloseWavFile() {
   if (s_.hFile == nullptr) return;
   mmioClose(file(), 0);
@@ -247,8 +239,8 @@ int CDSBuffer::LoadWav() {
     return 1;
   }
   load.ReadData();
-  const bool filled = load.LockBuffer() && load.Convert() && load.UnlockBuffer();
+  const bool filled = load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
   if (filled) load.Finish();
-  load.FreeData();
+  FreeData(*this);
   return filled ? 0 : 1;
 }

@@ -29,13 +29,11 @@ class XaLoad {
   bool SizeBody();
   bool CreateBuffer();
   void ReadBody();
-  bool LockBuffer();
+  bool LockAndSilence();
   bool Convert();
   void TrimToTrueLength();
   bool UnlockBuffer();
   void Finish();
-  void CloseXaFile();
-  void FreeData();
 
  private:
   std::FILE* file() const { return static_cast<std::FILE*>(s_.hFile); }
@@ -91,10 +89,10 @@ void XaLoad::ReadBody() {
   s_.pData = new BYTE[s_.nSrcBytes]();
   s_.nDataBytes = s_.nSrcBytes;
   std::fread(s_.pData, 1, s_.nDataBytes, file());
-  CloseXaFile();
+  CloseStream(s_);
 }
 
-bool XaLoad::LockBuffer() {
+bool XaLoad::LockAndSilence() {
   if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) {
     FillSilence(s_.wfxPcm, block1_, block1Bytes_);
     return true;
@@ -136,19 +134,6 @@ void XaLoad::Finish() {
   s_.hDecoder = nullptr;
 }
 
-// The loader closes its own stream: before the decoder opens, nKind may still name another
-// loader's kind of handle.
-void XaLoad::CloseXaFile() {
-  if (s_.hFile == nullptr) return;
-  std::fclose(file());
-  s_.hFile = nullptr;
-}
-
-void XaLoad::FreeData() {
-  delete[] s_.pData;
-  s_.pData = nullptr;
-}
-
 std::uint64_t XaLoad::BodyBytesInFile() const {
   const long start = std::ftell(file());
   if (start < 0 || std::fseek(file(), 0, SEEK_END) != 0) return 0;
@@ -165,14 +150,14 @@ int CDSBuffer::LoadXA() {
   if (!load.OpenFile()) return 1;
   const bool ready = load.ReadHeader() && load.OpenDecoder() && load.SizeBody() && load.CreateBuffer();
   if (!ready) {
-    load.CloseXaFile();
+    CloseStream(*this);
     return 1;
   }
   load.ReadBody();
-  const bool filled = load.LockBuffer() && load.Convert();
+  const bool filled = load.LockAndSilence() && load.Convert();
   if (filled) load.TrimToTrueLength();
   const bool loaded = filled && load.UnlockBuffer();
   if (loaded) load.Finish();
-  load.FreeData();
+  FreeData(*this);
   return loaded ? 0 : 1;
 }
