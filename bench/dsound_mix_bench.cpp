@@ -10,10 +10,9 @@
 //     mixed) to the post-mix hook (called last). The time is scaled to exactly 44,100 frames.
 // Each iteration is one second of output, so its time in ms / 10 is the percentage of one
 // core's real time. The table at the end gives the ratio of the two in this run.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,8 +51,12 @@ std::vector<std::int16_t> VoiceSamples(int index) {
 
 IDirectSoundBuffer* NewPlayingBuffer(IDirectSound* sound, const std::vector<std::int16_t>& samples) {
   WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, kRateHz, kRateHz * 4, 4, 16, 0};
-  DSBUFFERDESC desc{kDsBufferDescBytes, DSBCAPS_STATIC | DSBCAPS_CTRLVOLUME,
-                    static_cast<DWORD>(samples.size() * 2), 0, &format, {}};
+  DSBUFFERDESC desc{kDsBufferDescBytes,
+                    DSBCAPS_STATIC | DSBCAPS_CTRLVOLUME,
+                    static_cast<DWORD>(samples.size() * 2),
+                    0,
+                    &format,
+                    {}};
   IDirectSoundBuffer* buffer = nullptr;
   if (FAILED(sound->CreateSoundBuffer(&desc, &buffer, nullptr))) return nullptr;
   LPVOID block;
@@ -93,7 +96,7 @@ void BM_DSoundMix(benchmark::State& state) {
 
 // Written by SDL's audio thread; the benchmark thread arms a measurement and waits for it.
 struct MixTiming {
-  Clock::time_point passStart;      // audio thread only
+  Clock::time_point passStart;  // audio thread only
   std::atomic<bool> armed{false};
   std::atomic<long long> nanoseconds{0};
   std::atomic<long long> frames{0};
@@ -103,7 +106,8 @@ void SDLCALL PassStarts(void*, Uint8*, int) { g_timing.passStart = Clock::now();
 
 void SDLCALL PassEnds(void*, Uint8*, int bytes) {
   if (!g_timing.armed) return;
-  g_timing.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g_timing.passStart).count();
+  g_timing.nanoseconds +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g_timing.passStart).count();
   g_timing.frames += bytes / static_cast<int>(kFrameBytes);
   if (g_timing.frames >= static_cast<long long>(kSecondFrames)) g_timing.armed = false;
 }
@@ -138,8 +142,8 @@ void BM_SdlMixerMix(benchmark::State& state) {
   std::vector<Mix_Chunk*> chunks;
   for (int i = 0; i < voices; ++i) {
     std::vector<std::int16_t>& samples = sounds[static_cast<std::size_t>(i)];
-    chunks.push_back(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()),
-                                       static_cast<Uint32>(samples.size() * 2)));
+    chunks.push_back(
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), static_cast<Uint32>(samples.size() * 2)));
     Mix_PlayChannel(i, chunks.back(), -1);
   }
   for (auto _ : state) state.SetIterationTime(TimeOneSecondOfSdlMixer());
@@ -153,12 +157,14 @@ void BM_SdlMixerMix(benchmark::State& state) {
 BENCHMARK(BM_DSoundMix)->Arg(32)->Arg(128)->Arg(576)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlMixerMix)->Arg(32)->Arg(128)->Arg(576)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per second of output, by mixer and voice count, for the table.
+// Keeps each run's time per second of output (with repetitions, the median), by mixer and
+// voice count, for the table.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.counters.count("voices") == 0) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const bool ours = run.benchmark_name().rfind("BM_DSoundMix", 0) == 0;
       const int voices = static_cast<int>(run.counters.at("voices").value);
       (ours ? ours_ : sdlMixer_)[voices] = run.GetAdjustedRealTime();  // ms per second of output
@@ -171,7 +177,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const auto& [voices, oursMs] : ours_) {
       const auto other = sdlMixer_.find(voices);
       if (other == sdlMixer_.end()) continue;
-      std::printf("%6d  %14.2f  %15.2f  %18.2f\n", voices, oursMs / 10, other->second / 10, other->second / oursMs);
+      std::printf("%6d  %14.2f  %15.2f  %18.2f\n", voices, oursMs / 10, other->second / 10,
+                  other->second / oursMs);
     }
   }
 

@@ -55,7 +55,7 @@ std::unique_ptr<DSoundVoice> NewVoice(DSoundDevice* device, DWORD flags) {
   return voice;
 }
 
-// Hands the finished voice to the caller; nothing can fail any more.
+// Hands the finished voice to the caller once its interface object exists.
 HRESULT Publish(std::unique_ptr<DSoundVoice> voice, IDirectSoundBuffer** out) {
   voice->iface = DSoundDevice::NewBufferInterface(voice.get());
   if (voice->iface == nullptr) return DSERR_OUTOFMEMORY;

@@ -13,10 +13,10 @@ struct PendingFailure {
   int remainingCalls;
 };
 
-std::mutex g_controlMutex;                          // guards the two below
-DSoundOutput g_output = DSoundOutput::kDevice;      // output of devices created from now on
-PendingFailure g_failures[kCallCount] = {};         // by DSoundCall
-std::atomic<int> g_liveBuffers{0};                  // secondary buffers of every device
+std::mutex g_controlMutex;                      // guards the two below
+DSoundOutput g_output = DSoundOutput::kDevice;  // output of devices created from now on
+PendingFailure g_failures[kCallCount] = {};     // by DSoundCall
+std::atomic<int> g_liveBuffers{0};              // secondary buffers of every device
 
 }  // namespace
 

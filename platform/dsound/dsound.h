@@ -9,6 +9,11 @@
 // The primary buffer only carries the output format. Positions and sizes are bytes of the
 // buffer's own format. Results are DirectSound's codes below.
 //
+// A buffer that plays to its end stops there and goes back to position 0; Stop keeps the
+// position. GetCaps reports the creation flags with DSBCAPS_LOCSOFTWARE added. SetFormat and
+// Compact need DSSCL_PRIORITY (else DSERR_PRIOLEVELNEEDED); the primary buffer cannot be
+// locked. What Unlock hands over is what plays: until a buffer's first Unlock it plays silence.
+//
 // The interfaces are called from one thread; the mixer runs on SDL's audio thread and the
 // layer guards what they share. Headless operation and test controls: dsound_control.h.
 #pragma once

@@ -43,23 +43,23 @@ struct DSoundBackend {
 extern const DSoundBackend kSdlBackend;      // sdl_output.cpp
 extern const DSoundBackend kOfflineBackend;  // offline_output.cpp
 
-// One buffer: the primary (format only, never mixed) or a secondary.
+// One buffer: the primary (it stands for the output and is never mixed) or a secondary.
 struct DSoundVoice {
   IDirectSoundBuffer* iface = nullptr;  // what the caller holds; iface->voice_ == this
   DSoundDevice* device = nullptr;       // kept alive by this voice's hold
   ULONG refs = 1;
   bool primary = false;
-  DWORD capsFlags = 0;    // creation flags as GetCaps reports them
-  WAVEFORMATEX format{};   // own format (secondary buffers)
-  DWORD sizeBytes = 0;    // own size, a whole number of blocks
-  std::unique_ptr<BYTE[]> bytes;   // own data, sizeBytes long
+  DWORD capsFlags = 0;            // creation flags as GetCaps reports them
+  WAVEFORMATEX format{};          // own format (secondary buffers)
+  DWORD sizeBytes = 0;            // own size, a whole number of blocks
+  std::unique_ptr<BYTE[]> bytes;  // own data, sizeBytes long
   std::size_t ownFrames = 0;
-  std::size_t deviceFrames = 0;   // length in the device format; fixed at creation, >= 1
+  std::size_t deviceFrames = 0;  // length in the device format; fixed at creation, >= 1
 
   // Guarded by mixLock.
   std::unique_ptr<std::int16_t[]> deviceSamples;  // deviceFrames stereo frames; null = silence
   std::size_t positionFrames = 0;                 // play position in device frames, < deviceFrames
-  float gain = 1.0f;                               // linear, from SetVolume
+  float gain = 1.0f;                              // linear, from SetVolume
   bool playing = false;
   bool looping = false;
   DSoundVoice* prevPlaying = nullptr;  // the device's list of playing voices
@@ -71,13 +71,13 @@ struct DSoundDevice {
   ULONG refs = 1;      // references to iface
   int holds = 1;       // one for iface while refs > 0, one for each live buffer
   const DSoundBackend* backend = nullptr;
-  std::uint32_t sdlDeviceId = 0;  // the SDL backend's open device; 0 otherwise
+  std::uint32_t sdlDeviceId = 0;   // the SDL backend's open device; 0 otherwise
   DWORD cooperativeLevel = 0;      // 0 until SetCooperativeLevel
-  DSoundVoice* primary = nullptr;   // the one primary buffer while it lives
+  DSoundVoice* primary = nullptr;  // the one primary buffer while it lives
 
   std::mutex mixLock;
-  DSoundVoice* playingHead = nullptr;                    // guarded by mixLock
-  float mixSamples[kMixChunkFrames * kDeviceChannels];   // guarded by mixLock
+  DSoundVoice* playingHead = nullptr;                   // guarded by mixLock
+  float mixSamples[kMixChunkFrames * kDeviceChannels];  // guarded by mixLock
 
   // The interface objects' constructors are private to this struct.
   static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);

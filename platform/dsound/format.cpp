@@ -1,15 +1,15 @@
 // The PCM formats secondary buffers accept, and the conversion of a buffer's own bytes to the
 // device format (44,100 Hz, 16-bit, stereo) that the mixer reads.
 //
-// Other rates go through libsoxr's one-shot resampler at its high quality, once per Unlock,
-// so that playing costs no resampling. The result is exactly deviceFrames long: what the
-// resampler leaves short is silence.
+// Other rates go through libsoxr's one-shot resampler at high quality (the one-shot call's
+// own default is low quality), once per Unlock, so that playing costs no resampling. The
+// result is exactly deviceFrames long: what the resampler leaves short is silence.
+#include <soxr.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <soxr.h>
 
 #include "platform/dsound/dsound_private.h"
 
@@ -20,6 +20,7 @@ constexpr std::uint32_t kMaxRateHz = 192000;
 
 using Samples = std::unique_ptr<std::int16_t[]>;
 
+// Zeroed: whatever the resampler leaves short must be silence.
 Samples NewSamples(std::size_t count) { return Samples(new (std::nothrow) std::int16_t[count]()); }
 
 // The own bytes as signed 16-bit samples, channels as they are.
@@ -44,9 +45,9 @@ HRESULT Resample(const DSoundVoice& voice, const std::int16_t* in, Samples* out)
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   std::size_t usedFrames = 0;
   std::size_t madeFrames = 0;
-  const soxr_error_t error = soxr_oneshot(voice.format.nSamplesPerSec, kDeviceRateHz, channels, in,
-                                          voice.ownFrames, &usedFrames, out->get(), voice.deviceFrames,
-                                          &madeFrames, &io, &quality, nullptr);
+  const soxr_error_t error =
+      soxr_oneshot(voice.format.nSamplesPerSec, kDeviceRateHz, channels, in, voice.ownFrames, &usedFrames,
+                   out->get(), voice.deviceFrames, &madeFrames, &io, &quality, nullptr);
   return error == nullptr ? DS_OK : DSERR_GENERIC;
 }
 
@@ -70,7 +71,8 @@ HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format) {
   if (format.nBlockAlign != blockBytes || format.nAvgBytesPerSec != format.nSamplesPerSec * blockBytes) {
     return DSERR_INVALIDPARAM;
   }
-  if (format.nChannels > 2 || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16)) return DSERR_BADFORMAT;
+  if (format.nChannels > 2 || (format.wBitsPerSample != 8 && format.wBitsPerSample != 16))
+    return DSERR_BADFORMAT;
   if (format.nSamplesPerSec < kMinRateHz || format.nSamplesPerSec > kMaxRateHz) return DSERR_BADFORMAT;
   return DS_OK;
 }

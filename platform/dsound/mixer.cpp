@@ -37,16 +37,36 @@ Run RunOf(const DSoundVoice* voice, std::size_t frames) {
 //
 // Each pass reads a short run from each of hundreds of voices, too short for the hardware to
 // see the next one coming, so one cache line of the next voice's run (`upcoming`) is fetched
-// for every line summed here. The AVX2 clone runs where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-void AddScaled(float* __restrict sums, const std::int16_t* __restrict samples, std::size_t count, float gain,
-               const Run& upcoming) {
+// for every line summed here.
+__attribute__((always_inline)) inline void AddScaledBody(float* __restrict sums,
+                                                         const std::int16_t* __restrict samples,
+                                                         std::size_t count, float gain, const Run& upcoming) {
   std::size_t i = 0;
   for (; i + kSamplesPerCacheLine <= count; i += kSamplesPerCacheLine) {
     if (i < upcoming.count) __builtin_prefetch(upcoming.samples + i);
-    for (std::size_t j = i; j < i + kSamplesPerCacheLine; ++j) sums[j] += static_cast<float>(samples[j]) * gain;
+    for (std::size_t j = i; j < i + kSamplesPerCacheLine; ++j) {
+      sums[j] += static_cast<float>(samples[j]) * gain;
+    }
   }
   for (; i < count; ++i) sums[i] += static_cast<float>(samples[i]) * gain;
+}
+
+using AddScaledFunction = void (*)(float*, const std::int16_t*, std::size_t, float, const Run&);
+
+void AddScaledPlain(float* sums, const std::int16_t* samples, std::size_t count, float gain,
+                    const Run& upcoming) {
+  AddScaledBody(sums, samples, count, gain, upcoming);
+}
+
+__attribute__((target("avx2"))) void AddScaledAvx2(float* sums, const std::int16_t* samples,
+                                                   std::size_t count, float gain, const Run& upcoming) {
+  AddScaledBody(sums, samples, count, gain, upcoming);
+}
+
+// Chosen on first use rather than by an ifunc, which runs before sanitizers are ready.
+void AddScaled(float* sums, const std::int16_t* samples, std::size_t count, float gain, const Run& upcoming) {
+  static const AddScaledFunction chosen = __builtin_cpu_supports("avx2") ? AddScaledAvx2 : AddScaledPlain;
+  chosen(sums, samples, count, gain, upcoming);
 }
 
 // Adds the voice's next `frames` frames, wrapping or ending where its data ends.
@@ -109,7 +129,8 @@ void DSoundSetPlaying(DSoundVoice* voice, bool playing) {
     if (device->playingHead != nullptr) device->playingHead->prevPlaying = voice;
     device->playingHead = voice;
   } else {
-    DSoundVoice*& before = voice->prevPlaying != nullptr ? voice->prevPlaying->nextPlaying : device->playingHead;
+    DSoundVoice*& before =
+        voice->prevPlaying != nullptr ? voice->prevPlaying->nextPlaying : device->playingHead;
     before = voice->nextPlaying;
     if (voice->nextPlaying != nullptr) voice->nextPlaying->prevPlaying = voice->prevPlaying;
     voice->prevPlaying = nullptr;

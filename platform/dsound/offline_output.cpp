@@ -4,8 +4,8 @@
 
 namespace {
 
-std::mutex g_offlineMutex;                  // guards g_offlineDevice, held through each pull
-DSoundDevice* g_offlineDevice = nullptr;    // the newest offline device while it is open
+std::mutex g_offlineMutex;                // guards g_offlineDevice, held through each pull
+DSoundDevice* g_offlineDevice = nullptr;  // the newest offline device while it is open
 
 HRESULT OpenOffline(DSoundDevice* device) {
   std::lock_guard<std::mutex> hold(g_offlineMutex);

@@ -95,7 +95,8 @@ TEST(DiskDevice, ChartLikePlaysComeOutInTheFileInOrder) {
 
   const std::vector<std::pair<IDirectSoundBuffer*, const std::vector<std::int16_t>*>> chart = {
       {kickBuffer, &kick}, {hatBuffer, &hat}, {snareBuffer, &snare}, {kickBuffer, &kick}, {hatBuffer, &hat}};
-  for (const auto& [buffer, samples] : chart) {
+  for (const auto& play : chart) {
+    IDirectSoundBuffer* buffer = play.first;
     ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     ASSERT_TRUE(WaitFor([&] { return !IsPlaying(buffer); })) << "a sound never ended";

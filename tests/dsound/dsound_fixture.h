@@ -24,7 +24,9 @@ inline DSBUFFERDESC SecondaryDesc(WAVEFORMATEX* format, DWORD bytes, DWORD flags
   return DSBUFFERDESC{kDsBufferDescBytes, flags, bytes, 0, format, {}};
 }
 
-inline DSBUFFERDESC PrimaryDesc() { return DSBUFFERDESC{kDsBufferDescBytes, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, {}}; }
+inline DSBUFFERDESC PrimaryDesc() {
+  return DSBUFFERDESC{kDsBufferDescBytes, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, {}};
+}
 
 // Any non-null window will do: the stand-in only keeps the level.
 inline HWND TestWindow() {

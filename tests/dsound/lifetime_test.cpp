@@ -66,7 +66,10 @@ TEST_F(Lifetime, CallsRaceTheMixOnAnotherThreadSafely) {
   std::atomic<bool> running{true};
   std::thread mixer([&] {
     std::vector<std::int16_t> out(256 * 2);
-    while (running) DSoundMixOffline(out.data(), 256);
+    while (running) {
+      DSoundMixOffline(out.data(), 256);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));  // a device waits between passes
+    }
   });
   WAVEFORMATEX format = PcmFormat(22050, 1, 8);
   for (int round = 0; round < 200; ++round) {

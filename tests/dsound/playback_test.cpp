@@ -15,7 +15,8 @@ std::vector<std::int16_t> Concat(std::vector<std::int16_t> a, const std::vector<
   return a;
 }
 
-std::vector<std::int16_t> Frames(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t count) {
+std::vector<std::int16_t> Frames(const std::vector<std::int16_t>& samples, std::size_t first,
+                                 std::size_t count) {
   return std::vector<std::int16_t>(samples.begin() + static_cast<long>(first * 2),
                                    samples.begin() + static_cast<long>((first + count) * 2));
 }
@@ -160,10 +161,17 @@ TEST_F(Playback, PositionsAreTheBuffersOwnBytes) {
   EXPECT_EQ(play, 22050u) << "half a second in";
   EXPECT_EQ(write, 22050u + 512) << "one mix pass (512 device frames) ahead";
   ASSERT_EQ(buffer->Stop(), DS_OK);
-  ASSERT_EQ(buffer->SetCurrentPosition(1235), DS_OK);
   ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
-  EXPECT_EQ(play, 1234u) << "rounded down to a whole block, then read back unchanged";
   EXPECT_EQ(write, play) << "a stopped buffer writes where it plays";
+
+  // At 32,000 Hz a buffer frame is 1.378 device frames: a position set reads back unchanged.
+  IDirectSoundBuffer* odd = Buffer(PcmFormat(32000, 1, 16), std::vector<BYTE>(64000));
+  for (DWORD position : {0u, 2u, 1234u, 33334u, 63998u}) {
+    ASSERT_EQ(odd->SetCurrentPosition(position), DS_OK);
+    EXPECT_EQ(PlayBytes(odd), position);
+  }
+  ASSERT_EQ(odd->SetCurrentPosition(1235), DS_OK);
+  EXPECT_EQ(PlayBytes(odd), 1234u) << "rounded down to a whole block";
 }
 
 // --- conversion to 44,100 Hz stereo ---
@@ -238,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
                          ::testing::Values(SourceFormat{22050, 1, 8, 1.0}, SourceFormat{8000, 1, 8, 0.25},
                                            SourceFormat{11025, 2, 8, 0.25}, SourceFormat{22050, 2, 16, 0.25},
                                            SourceFormat{48000, 2, 16, 0.25}, SourceFormat{96000, 1, 16, 0.25},
-                                           SourceFormat{192000, 2, 16, 0.25}, SourceFormat{44100, 1, 16, 0.25}),
+                                           SourceFormat{192000, 2, 16, 0.25},
+                                           SourceFormat{44100, 1, 16, 0.25}),
                          FormatName);
 
 }  // namespace

@@ -30,9 +30,12 @@ TEST_P(CreateSoundBufferRefuses, WithTheCodeWindowsGives) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, CreateSoundBufferRefuses,
     ::testing::Values(
-        DescCase{"DescriptionSize24", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwSize = 24; }, DSERR_INVALIDPARAM},
-        DescCase{"NoFormat", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.lpwfxFormat = nullptr; }, DSERR_INVALIDPARAM},
-        DescCase{"ThreeBytes", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 3; }, DSERR_INVALIDPARAM},
+        DescCase{"DescriptionSize24", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwSize = 24; },
+                 DSERR_INVALIDPARAM},
+        DescCase{"NoFormat", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.lpwfxFormat = nullptr; },
+                 DSERR_INVALIDPARAM},
+        DescCase{"ThreeBytes", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = 3; },
+                 DSERR_INVALIDPARAM},
         DescCase{"OverMaximumSize", [](DSBUFFERDESC& d, WAVEFORMATEX&) { d.dwBufferBytes = DSBSIZE_MAX + 1; },
                  DSERR_INVALIDPARAM},
         DescCase{"FloatTag", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f.wFormatTag = 3; }, DSERR_BADFORMAT},
@@ -42,13 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
                  DSERR_BADFORMAT},
         DescCase{"TwentyFourBits", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(44100, 2, 24); },
                  DSERR_BADFORMAT},
-        DescCase{"ZeroRate", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(0, 2, 16); }, DSERR_INVALIDPARAM},
-        DescCase{"Rate7999", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(7999, 2, 16); }, DSERR_BADFORMAT},
+        DescCase{"ZeroRate", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(0, 2, 16); },
+                 DSERR_INVALIDPARAM},
+        DescCase{"Rate7999", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(7999, 2, 16); },
+                 DSERR_BADFORMAT},
         DescCase{"Rate192001", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f = PcmFormat(192001, 2, 16); },
                  DSERR_BADFORMAT},
         DescCase{"BlockAlignNotChannelsTimesBytes", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f.nBlockAlign = 2; },
                  DSERR_INVALIDPARAM},
-        DescCase{"ByteRateZero", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f.nAvgBytesPerSec = 0; }, DSERR_INVALIDPARAM},
+        DescCase{"ByteRateZero", [](DSBUFFERDESC&, WAVEFORMATEX& f) { f.nAvgBytesPerSec = 0; },
+                 DSERR_INVALIDPARAM},
         DescCase{"HugeChannelsAndBits",
                  [](DSBUFFERDESC&, WAVEFORMATEX& f) {
                    f.nChannels = 0xFFFF;
@@ -95,12 +101,19 @@ TEST_P(CreateSoundBufferAccepts, AndReportsTheSizeInWholeBlocks) {
   EXPECT_EQ(caps.dwFlags, kSoundFlags) << "the creation flags, software location included";
 }
 
+std::string AcceptedName(const ::testing::TestParamInfo<AcceptedCase>& info) {
+  const AcceptedCase& c = info.param;
+  return std::to_string(c.rateHz) + "Hz" + std::to_string(c.channels) + "ch" + std::to_string(c.bits) +
+         "bit" + std::to_string(c.requestedBytes) + "BytesDesc" + std::to_string(c.descBytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, CreateSoundBufferAccepts,
                          ::testing::Values(AcceptedCase{8000, 1, 8, 36, 4, 4},
                                            AcceptedCase{22050, 1, 8, 36, 26460, 26460},
                                            AcceptedCase{44100, 2, 16, 36, 30001, 30004},
                                            AcceptedCase{192000, 2, 16, 36, 5, 8},
-                                           AcceptedCase{11025, 2, 8, 20, 1001, 1002}));
+                                           AcceptedCase{11025, 2, 8, 20, 1001, 1002}),
+                         AcceptedName);
 
 using EntryPoints = OfflineDevice;
 
@@ -133,15 +146,16 @@ TEST_F(EntryPoints, RefuseBadArgumentsWithTheDocumentedCode) {
        DSERR_INVALIDPARAM},
       {"DirectSoundCreate aggregated", [&] { return DirectSoundCreate(nullptr, &device, &outer); },
        DSERR_NOAGGREGATION},
-      {"DirectSoundCreate of another device", [&] { return DirectSoundCreate(&someDevice, &device, nullptr); },
-       DSERR_NODRIVER},
-      {"SetCooperativeLevel without window", [&] { return sound_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY); },
+      {"DirectSoundCreate of another device",
+       [&] { return DirectSoundCreate(&someDevice, &device, nullptr); }, DSERR_NODRIVER},
+      {"SetCooperativeLevel without window",
+       [&] { return sound_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY); }, DSERR_INVALIDPARAM},
+      {"SetCooperativeLevel 7", [&] { return sound_->SetCooperativeLevel(TestWindow(), 7); },
        DSERR_INVALIDPARAM},
-      {"SetCooperativeLevel 7", [&] { return sound_->SetCooperativeLevel(TestWindow(), 7); }, DSERR_INVALIDPARAM},
-      {"CreateSoundBuffer without out pointer", [&] { return sound_->CreateSoundBuffer(&desc, nullptr, nullptr); },
-       DSERR_INVALIDPARAM},
-      {"CreateSoundBuffer without description", [&] { return sound_->CreateSoundBuffer(nullptr, &made, nullptr); },
-       DSERR_INVALIDPARAM},
+      {"CreateSoundBuffer without out pointer",
+       [&] { return sound_->CreateSoundBuffer(&desc, nullptr, nullptr); }, DSERR_INVALIDPARAM},
+      {"CreateSoundBuffer without description",
+       [&] { return sound_->CreateSoundBuffer(nullptr, &made, nullptr); }, DSERR_INVALIDPARAM},
       {"CreateSoundBuffer aggregated", [&] { return sound_->CreateSoundBuffer(&desc, &made, &outer); },
        DSERR_NOAGGREGATION},
       {"GetCaps without record", [&] { return buffer->GetCaps(nullptr); }, DSERR_INVALIDPARAM},
@@ -150,8 +164,8 @@ TEST_F(EntryPoints, RefuseBadArgumentsWithTheDocumentedCode) {
        DSERR_INVALIDPARAM},
       {"Lock of 0 bytes", [&] { return buffer->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, 0); },
        DSERR_INVALIDPARAM},
-      {"Lock of more than the buffer", [&] { return buffer->Lock(0, 404, &block, &blockBytes, nullptr, nullptr, 0); },
-       DSERR_INVALIDPARAM},
+      {"Lock of more than the buffer",
+       [&] { return buffer->Lock(0, 404, &block, &blockBytes, nullptr, nullptr, 0); }, DSERR_INVALIDPARAM},
       {"Lock without block pointer",
        [&] { return buffer->Lock(0, 0, nullptr, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER); },
        DSERR_INVALIDPARAM},
@@ -233,7 +247,8 @@ TEST_F(InjectedFailures, FailEachCallTheGivenNumberOfTimesThenPassAgain) {
          if (other != nullptr) other->Release();
          return result;
        }},
-      {DSoundCall::kSetCooperativeLevel, [&] { return sound_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY); }},
+      {DSoundCall::kSetCooperativeLevel,
+       [&] { return sound_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY); }},
       {DSoundCall::kCreatePrimaryBuffer,
        [&] {
          IDirectSoundBuffer* again = nullptr;
@@ -297,7 +312,8 @@ TEST_F(InjectedFailures, AreForgottenOnClearAndNeverSucceed) {
   EXPECT_EQ(sound_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY), DS_OK);
   DSoundFailNext(DSoundCall::kSetCooperativeLevel, DS_OK);
   EXPECT_EQ(sound_->SetCooperativeLevel(TestWindow(), DSSCL_NORMAL), DS_OK);
-  EXPECT_EQ(sound_->Compact(), DSERR_PRIOLEVELNEEDED) << "a success code is no failure: the level must change";
+  EXPECT_EQ(sound_->Compact(), DSERR_PRIOLEVELNEEDED)
+      << "a success code is no failure: the level must change";
 }
 
 }  // namespace
