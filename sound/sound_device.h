@@ -1,5 +1,11 @@
-// CDSound: the sound device and its sound slots, one per object id.
-// (The device itself arrives with the sound subsystem; this is the shape the chart uses.)
+// CDSound: the system's one sound device. It opens the default device for the main window at
+// priority level, sets the output to 44,100 Hz, 16 bits, stereo, keeps a silent buffer playing
+// in a loop from Init to Term so that the device always has a playing buffer, and owns the
+// sound slots of the chart, one per object id.
+//
+// Ownership: pDS, pPrimary and pSilent hold one reference each; every non-null slot owns one
+// heap CDSBuffer. Term releases in this order: silent buffer, sounds, primary buffer, device.
+// DirectSound calls count as failed only when their result is negative. Used from one thread.
 #pragma once
 
 #include "common/object_id.h"
@@ -9,12 +15,24 @@
 class CDSound {
  public:
   CDSound();
-  ~CDSound();
+  ~CDSound();  // Term
   CDSound(const CDSound&) = delete;
   CDSound& operator=(const CDSound&) = delete;
 
-  int Term();
+  // 0 when ready, else the failing step: 1 device, 2 cooperative level, 3 primary buffer,
+  // 4 primary format, 5 creating the silent buffer, 6 starting it. Earlier steps are not undone.
+  int Init(HWND window);
+  int CreateSilentBuffer(int nSeconds);
+  int PlaySilentBuffer();
+  int StopSilentBuffer();
+  int Compact();
+  int Term();  // always 0
 
+  HWND hWnd;
   IDirectSound* pDS;
+  IDirectSoundBuffer* pPrimary;
+  IDirectSoundBuffer* pSilent;
+  IDirectSoundBuffer* pSilentNew;  // receives the silent buffer from creation; not a reference of its own
+  WAVEFORMATEX wfxPrimary;         // 44,100 Hz, 16-bit, stereo PCM
   CDSBuffer* pBuffer[kObjectIdCount];  // sound slots; each null or owning one heap CDSBuffer
 };

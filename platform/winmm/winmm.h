@@ -1,4 +1,5 @@
-// Stand-in for the parts of winmm that the system calls. This header: the multimedia timer.
+// Stand-in for the parts of winmm that the system calls. This header: the multimedia timer and
+// the result codes shared by winmm and msacm32. The RIFF file calls are in mmio.h.
 //
 //   timeGetTime      unsigned 32-bit milliseconds of the process clock (kernel32/clock.h);
 //                    wraps at 2^32. Reads the virtual clock when that is switched on.
@@ -10,6 +11,14 @@
 #include "platform/windows_types.h"
 
 typedef UINT MMRESULT;
+constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
+constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
+constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+
 constexpr MMRESULT TIMERR_NOERROR = 0;
 constexpr MMRESULT TIMERR_NOCANDO = 97;
 

@@ -1,0 +1,22 @@
+// What the sound loaders (and, for silence, the device) share: silence, locking a whole
+// buffer, and letting go of the heap blocks and C streams a load holds.
+#pragma once
+
+#include "platform/dsound/dsound.h"
+#include "sound/sound_buffer.h"
+
+// Writes the silence of `format` over `bytes` bytes: 0x80 for 8-bit samples, else 0.
+void FillSilence(const WAVEFORMATEX& format, void* block, DWORD bytes);
+
+// Locks the whole buffer (DSBLOCK_ENTIREBUFFER); when the buffer was lost, restores it, with
+// the restore's result ignored, and locks once more. The second block may be null.
+HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1, DWORD* block1Bytes,
+                        LPVOID* block2, DWORD* block2Bytes);
+
+// Free pData or pSrcFormat, and null the field.
+void FreeData(CDSBuffer& sound);
+void FreeSourceFormat(CDSBuffer& sound);
+
+// Closes hFile as the C stream that the XA and other-format loaders open, and nulls it.
+// Loaders close their own files: until they set nKind it may still name another kind.
+void CloseStream(CDSBuffer& sound);

@@ -1,0 +1,36 @@
+// Starting, stopping, pausing and resuming one sound. A sound is one voice: Play restarts it.
+// None of these writes to the debug log; callers ignore their results.
+#include "sound/sound_buffer.h"
+
+int CDSBuffer::Play() {
+  if (pDSB == nullptr) return 1;
+  if (IsPlaying() && Stop() != 0) return 1;
+  if (FAILED(pDSB->SetCurrentPosition(0))) return 1;
+  if (FAILED(pDSB->Play(0, 0, 0))) return 1;
+  return 0;
+}
+
+int CDSBuffer::Stop() {
+  if (pDSB == nullptr) return 1;
+  return pDSB->Stop() == DS_OK ? 0 : 1;
+}
+
+int CDSBuffer::IsPlaying() {
+  if (pDSB == nullptr) return 0;
+  DWORD status = 0;
+  if (FAILED(pDSB->GetStatus(&status))) return 0;
+  return (status & DSBSTATUS_PLAYING) != 0 ? 1 : 0;
+}
+
+int CDSBuffer::Pause() {
+  bWasPlaying = IsPlaying();
+  return Stop();
+}
+
+// Plays on from where Pause stopped the sound, at full volume.
+void CDSBuffer::Resume() {
+  if (bWasPlaying && pDSB != nullptr && SUCCEEDED(pDSB->SetVolume(DSBVOLUME_MAX))) pDSB->Play(0, 0, 0);
+  bWasPlaying = 0;
+}
+
+void CDSBuffer::ClearPause() { bWasPlaying = 0; }
