@@ -80,12 +80,15 @@ TEST_F(Seek, AppliesTheTempoChangesBeforeTheMeasure) {
 TEST_F(Seek, RefusesAMeasurePastTheBarsAndChangesNothing) {
   int offset = 0;
   ASSERT_EQ(SeekPlayback(5, &offset), 0);
+  const PlayRecord* anchor = g_pAnchor;
+  const double bpm = g_dBpm;
   int kept = 1234;
   EXPECT_EQ(SeekPlayback(g_nBarCount, &kept), 1);
   EXPECT_EQ(kept, 1234);
   EXPECT_EQ(g_nKeyCursor, 4);
   EXPECT_EQ(DoneCount(g_pKeyList, g_nKeyCount), 4);
-  EXPECT_EQ(g_pAnchor, &g_pBarList[5]);
+  EXPECT_EQ(g_pAnchor, anchor);
+  EXPECT_EQ(g_dBpm, bpm);
 }
 
 TEST_F(Seek, ReleaseKeepsOnlyTheBarList) {
