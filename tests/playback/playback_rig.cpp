@@ -73,10 +73,14 @@ void PlaybackRig::TearDown() {
   delete chart;
   delete sound;
   delete screen;
+  chart = nullptr;
+  sound = nullptr;
+  screen = nullptr;
   g_pBMS = nullptr;
   g_pDDraw = nullptr;
   g_pDSound = nullptr;
   DestroyWindow(window);
+  window = nullptr;
   ResetPlaybackVariables();
   DSoundSetOutput(DSoundOutput::kDevice);
   PlatformClockUseReal();
