@@ -30,7 +30,10 @@ struct DDrawSurface {
   std::unique_ptr<std::uint32_t[]> pixels;  // width × height, row by row; null for the primary
   bool keyed = false;
   std::uint32_t key = 0;  // source colour key, a raw pixel value
-  HDC dc = nullptr;       // the device context handed out by GetDC, until ReleaseDC
+  // The surface's device context, made with its pixels so that GetDC allocates nothing;
+  // handed out by GetDC until ReleaseDC. Null for the primary surface.
+  HDC dc = nullptr;
+  bool dcHandedOut = false;
 
   // Null when the pixels cannot be allocated.
   static DDrawSurface* Create(DDrawDevice* device, bool primary, int width, int height);

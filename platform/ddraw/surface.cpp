@@ -53,18 +53,21 @@ void CopyOnto(DDrawSurface& target, const RECT& placed, const DDrawSurface& sour
 
 DDrawSurface* DDrawSurface::Create(DDrawDevice* device, bool primary, int width, int height) {
   DDrawSurface* surface = new DDrawSurface;
-  if (!primary) {
-    surface->pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width) * height]());
-    if (surface->pixels == nullptr) {
-      delete surface;
-      return nullptr;
-    }
-  }
   surface->iface.surface_ = surface;
   surface->device = device;
   surface->primary = primary;
   surface->width = width;
   surface->height = height;
+  if (!primary) {
+    surface->pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width) * height]());
+    if (surface->pixels != nullptr) {
+      surface->dc = GdiCreatePixelDC(surface->pixels.get(), width, height, surface->PitchBytes());
+    }
+    if (surface->dc == nullptr) {
+      delete surface;
+      return nullptr;
+    }
+  }
   ++device->liveSurfaces;
   if (primary) device->hasPrimary = true;
   ++g_liveSurfaces;
@@ -133,20 +136,18 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   *dc = nullptr;
   DDrawSurface& s = *surface_;
   if (s.primary) return DDERR_UNSUPPORTED;
-  if (s.dc != nullptr) return DDERR_DCALREADYCREATED;
+  if (s.dcHandedOut) return DDERR_DCALREADYCREATED;
   HRESULT failure;
   if (DDrawTakeFailure(DDrawCall::kGetDC, &failure)) return failure;
-  s.dc = GdiCreatePixelDC(s.pixels.get(), s.width, s.height, s.PitchBytes());
-  if (s.dc == nullptr) return DDERR_GENERIC;
+  s.dcHandedOut = true;
   *dc = s.dc;
   return DD_OK;
 }
 
 HRESULT IDirectDrawSurface7::ReleaseDC(HDC dc) {
   DDrawSurface& s = *surface_;
-  if (s.dc == nullptr || dc != s.dc) return DDERR_NODC;
-  DeleteDC(s.dc);
-  s.dc = nullptr;
+  if (!s.dcHandedOut || dc != s.dc) return DDERR_NODC;
+  s.dcHandedOut = false;
   return DD_OK;
 }
 
