@@ -13,7 +13,7 @@ std::unordered_set<const void*>& LiveHandles() {
 }
 
 HDC__& ScreenDC() {
-  static HDC__ screen{DcKind::kScreen, nullptr, PixelView{}};
+  static HDC__ screen{DcKind::kScreen, nullptr, PixelView{}, {}};
   return screen;
 }
 
@@ -84,7 +84,7 @@ int ReleaseDC(HWND /*window*/, HDC dc) { return dc == &ScreenDC() ? 1 : 0; }
 
 HDC CreateCompatibleDC(HDC dc) {
   if (dc != nullptr && !GdiIsLiveDC(dc)) return nullptr;
-  return Record(new HDC__{DcKind::kMemory, &DefaultBitmap(), PixelView{}});
+  return Record(new HDC__{DcKind::kMemory, &DefaultBitmap(), PixelView{}, {}});
 }
 
 HDC GdiCreatePixelDC(std::uint32_t* pixels, int width, int height, int pitchBytes) {
@@ -92,7 +92,7 @@ HDC GdiCreatePixelDC(std::uint32_t* pixels, int width, int height, int pitchByte
   if (pixels == nullptr || width <= 0 || height <= 0) return nullptr;
   if (pitchBytes % kPixelBytes != 0 || pitchBytes / kPixelBytes < width) return nullptr;
   const PixelView target{pixels, width, height, static_cast<std::size_t>(pitchBytes / kPixelBytes)};
-  return Record(new HDC__{DcKind::kPixels, nullptr, target});
+  return Record(new HDC__{DcKind::kPixels, nullptr, target, std::vector<std::int64_t>(static_cast<std::size_t>(width))});
 }
 
 BOOL DeleteDC(HDC dc) {

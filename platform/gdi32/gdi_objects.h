@@ -45,6 +45,9 @@ struct HDC__ {
   DcKind kind;
   HGDIOBJ__* bitmap;  // kMemory: the selected bitmap (the stock one at first)
   PixelView target;   // kPixels: the caller's pixels
+  // Source column of each destination column, for StretchDIBits. A pixel DC has room for its
+  // whole width from the start, so drawing into it allocates nothing.
+  std::vector<std::int64_t> sourceColumns;
 };
 
 // The pixels a DC draws into; empty for the screen DC.

@@ -23,13 +23,15 @@ RowGather RowGatherFor(const DibFormat& format) {
 
 // Uncompressed images: each destination row reads the source row it shows, if the bytes
 // hold that row. Returns the number of rows drawn.
-int DrawRows(const DibFormat& format, const std::uint8_t* bits, std::size_t bitsBytes, const StretchPlan& plan) {
+int DrawRows(const DibFormat& format, const std::uint8_t* bits, std::size_t bitsBytes, const StretchPlan& plan,
+             std::vector<std::int64_t>& sourceColumns) {
   const Span columns = plan.columns.DestinationsOf(Span{0, format.width}, 0, plan.target.width);
   const Span rows = plan.rows.DestinationsOf(Span{0, format.height}, 0, plan.target.height);
   if (columns.Empty() || rows.Empty()) return 0;
 
-  std::vector<std::int64_t> sourceColumns(static_cast<std::size_t>(columns.Size()));
-  for (std::size_t k = 0; k < sourceColumns.size(); ++k) {
+  const auto columnCount = static_cast<std::size_t>(columns.Size());
+  if (sourceColumns.size() < columnCount) sourceColumns.resize(columnCount);
+  for (std::size_t k = 0; k < columnCount; ++k) {
     sourceColumns[k] = plan.columns.SourceOf(columns.begin + static_cast<std::int64_t>(k));
   }
   const std::uint64_t rowsInData = bitsBytes / format.strideBytes;
@@ -38,7 +40,7 @@ int DrawRows(const DibFormat& format, const std::uint8_t* bits, std::size_t bits
   for (std::int64_t y = rows.begin; y < rows.end; ++y) {
     const auto memoryRow = static_cast<std::uint64_t>(format.MemoryRow(plan.rows.SourceOf(y)));
     if (memoryRow >= rowsInData) continue;
-    gather(format, bits + memoryRow * format.strideBytes, sourceColumns.data(), sourceColumns.size(),
+    gather(format, bits + memoryRow * format.strideBytes, sourceColumns.data(), columnCount,
            plan.target.Row(y) + columns.begin);
     ++drawn;
   }
@@ -62,7 +64,8 @@ int StretchDIBitsBounded(HDC dc, int xDst, int yDst, int wDst, int hDst, int xSr
   const std::int64_t sourceTop = format.topDown ? ySrc : format.height - ySrc - hSrc;
   const StretchPlan plan{target, StretchAxis{xDst, wDst, xSrc, wSrc}, StretchAxis{yDst, hDst, sourceTop, hSrc}};
   const auto* bytes = static_cast<const std::uint8_t*>(bits);
-  return format.IsRunLength() ? DrawRunLength(format, bytes, bitsBytes, plan) : DrawRows(format, bytes, bitsBytes, plan);
+  return format.IsRunLength() ? DrawRunLength(format, bytes, bitsBytes, plan)
+                              : DrawRows(format, bytes, bitsBytes, plan, dc->sourceColumns);
 }
 
 int StretchDIBits(HDC dc, int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc,
