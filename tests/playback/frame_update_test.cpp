@@ -96,6 +96,20 @@ TEST_F(FrameUpdate, DrawsEachKeyChannelInItsLane) {
   EXPECT_EQ(g_pKeyList[channel31].bDone, 0) << "channel 31 is neither drawn nor played";
 }
 
+TEST_F(FrameUpdate, BarsAboveTheTopAreLaidOutAfreshWhenTheMultiplierGrows) {
+  Play("#00811:01\n");
+  g_fScrollScale = 0.25f;
+  Frame(0);
+  ASSERT_EQ(BarY(8), 257 - 8 * 16) << "on screen at a quarter of the speed";
+  ASSERT_EQ(NoteTop(28), BarY(8));
+
+  g_fScrollScale = 4.0f;
+  Frame(0);
+  EXPECT_EQ(BarY(0), 127);
+  EXPECT_EQ(BarY(8), 127 - 8 * 256) << "not the y of the earlier frame";
+  EXPECT_EQ(NoteTop(28), -1) << "the note of measure 8 is far above the top now";
+}
+
 TEST_F(FrameUpdate, TwoPlayerChartsDrawBarLinesOnBothSides) {
   Play("#PLAYER 3\n#00121:01\n#00205:01\n");
   Frame(0);

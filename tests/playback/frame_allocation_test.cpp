@@ -1,0 +1,44 @@
+// The frame update allocates no memory: every allocation of this program is counted, and
+// frames that fire sounds, images, tempo changes and bars must not add to the count.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "playback/playback_state.h"
+#include "tests/playback/playback_rig.h"
+#include "tests/gdi32/bmp_builder.h"
+#include "tests/support/riff.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+  ++g_allocations;
+  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class FrameAllocations : public PlaybackRig {};
+
+TEST_F(FrameAllocations, FramesAllocateNothing) {
+  std::string samples;
+  for (int i = 0; i < 2000; ++i) samples += Le16(static_cast<std::uint16_t>(i % 50 < 25 ? 9000 : -9000));
+  Write("tick.wav", Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 22050, 16)) + Chunk("data", samples)));
+  Write("image.bmp", BuildBmp(Gradient(64, 64), BmpLayout{40, 24}));
+  Play("#WAV01 tick.wav\n#BMP01 image.bmp\n#00204:01\n#00101:01010101\n#00111:0101010101010101\n#00125:01\n#00203:B4\n"
+       "#00211:01\n#00311:0101\n#00405:01\n");
+
+  const long before = g_allocations.load();
+  for (int t = 0; t <= g_pBarList[g_nBarCount - 1].nTime + 100; t += 16) Frame(t);
+  EXPECT_EQ(g_allocations.load() - before, 0) << "allocations while playing the whole chart";
+  EXPECT_EQ(g_bPaused, 1) << "the chart played to its end";
+}
+
+}  // namespace
