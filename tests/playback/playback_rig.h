@@ -1,32 +1,20 @@
-// A chart ready to play on a headless screen, on the virtual clock, with the offline mixer:
-// what the program's start-up does, minus the window procedure. Frame(t) runs one frame at
-// chart time t.
+// The playback harness as a test fixture, with ways to look at the composed frame.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "chart/chart.h"
 #include "platform/ddraw/ddraw_control.h"
-#include "sound/sound_device.h"
-#include "tests/support/temp_dir.h"
-#include "video/screen.h"
+#include "tests/playback/playback_harness.h"
 
-class PlaybackRig : public ::testing::Test {
+class PlaybackRig : public ::testing::Test, public PlaybackHarness {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { ASSERT_TRUE(Start()); }
+  void TearDown() override { Stop(); }
 
-  // Writes the chart text (lines end in CR LF) and the files it names, loads, compiles,
-  // prepares and seeks to g_nStartMeasure; the clock is then started at the seek's offset.
-  void Play(const std::string& chartText);
-  void Write(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }
-
-  // Moves the clock to chart time t (never backwards) and runs one frame.
-  void Frame(int t);
+  void Play(const std::string& chartText) { ASSERT_TRUE(LoadChart(chartText)); }
 
   // The composed frame.
   std::uint32_t Back(int x, int y) const;
@@ -36,13 +24,6 @@ class PlaybackRig : public ::testing::Test {
   bool ShowsGlyph(int sprite, int x, int y) const;
   // Whether the rectangle of the back surface is all `colour`.
   bool AllOf(const RECT& area, std::uint32_t colour) const;
-
-  TempDir dir;
-  HWND window = nullptr;
-  CDDraw* screen = nullptr;
-  CDSound* sound = nullptr;
-  CBMS* chart = nullptr;
-  int chartTimeNow = 0;
 };
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
