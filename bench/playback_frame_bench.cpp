@@ -1,0 +1,95 @@
+// The frame update on a dense chart (over 2,000 records on screen), against one copy of the
+// background onto the back surface, the first thing every frame does, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "playback/frame_update.h"
+#include "playback/playback_state.h"
+#include "tests/playback/playback_harness.h"
+
+namespace {
+
+double g_backgroundNsPerCopy = 0;  // set by the baseline, which runs first
+
+template <typename Body>
+double NsPerIteration(benchmark::State& state, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / static_cast<double>(state.iterations());
+}
+
+// Measures 0 to 3 fill the screen at multiplier 1.0; 64 notes a measure on each of eight key
+// channels and the background channel: 2,304 records, nearly all of them on screen at t = 0.
+std::string DenseChart() {
+  std::string data;
+  for (int i = 0; i < 64; ++i) data += "01";
+  std::string chart = "#BPM 130\n";
+  for (int measure = 0; measure < 4; ++measure) {
+    for (const char* channel : {"01", "11", "12", "13", "14", "15", "16", "18", "19"}) {
+      chart += "#00" + std::to_string(measure) + channel + ":" + data + "\n";
+    }
+  }
+  return chart + "#00905:01\n";
+}
+
+// Records of the key and background lists with their sprite top inside the screen.
+int RecordsOnScreen() {
+  int count = 0;
+  for (const auto& [list, n] : {std::pair{g_pKeyList, g_nKeyCount}, std::pair{g_pBgmList, g_nBgmCount}}) {
+    for (int i = 0; i < n; ++i) {
+      const PlayRecord& bar = g_pBarList[list[i].nMeasure];
+      const int y = bar.nChannel - static_cast<int>(64.0 * bar.dValue * list[i].dPos);
+      count += y >= 0 && y < 270 ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+class Playing {
+ public:
+  Playing() {
+    ok_ = harness_.Start() && harness_.LoadChart(DenseChart());
+    g_bPaused = 1;  // the clock stands at t = 0, so every frame draws the same records
+  }
+  ~Playing() { harness_.Stop(); }
+  bool ok() const { return ok_; }
+  CDDraw& screen() { return *harness_.screen; }
+
+ private:
+  PlaybackHarness harness_;
+  bool ok_ = false;
+};
+
+void BM_BackgroundCopy(benchmark::State& state) {
+  Playing playing;
+  if (!playing.ok()) return state.SkipWithError("set-up failed");
+  g_backgroundNsPerCopy = NsPerIteration(state, [&] { playing.screen().Blt(0, 0, nullptr, kPartBackground); });
+}
+
+void BM_UpdatePlaybackDenseChart(benchmark::State& state) {
+  Playing playing;
+  if (!playing.ok()) return state.SkipWithError("set-up failed");
+  UpdatePlayback();
+  const double ns = NsPerIteration(state, [] { UpdatePlayback(); });
+  state.counters["on_screen"] = RecordsOnScreen();
+  if (g_backgroundNsPerCopy > 0) state.counters["x_background_copy"] = ns / g_backgroundNsPerCopy;
+}
+
+BENCHMARK(BM_BackgroundCopy);
+BENCHMARK(BM_UpdatePlaybackDenseChart);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
