@@ -1,5 +1,5 @@
 // The basic Windows types, constants and records that more than one component of the
-// platform layer shares: integer types, result codes, handles, rectangles, WAVEFORMATEX.
+// platform layer shares: integer types, result codes, handles, GUID, rectangles, WAVEFORMATEX.
 // Sizes and layouts match the Windows ABI where system code or a file format relies on them
 // (WAVEFORMATEX is 18 bytes, packed).
 #pragma once
@@ -33,6 +33,14 @@ struct HWND__;
 typedef HWND__* HWND;
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
+
+// A COM interface or device identifier.
+struct GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  BYTE Data4[8];
+};
 
 struct RECT {
   LONG left;

@@ -21,9 +21,6 @@
 #include "platform/gdi32/gdi32.h"
 #include "platform/windows_types.h"
 
-// GUID is defined with DirectSound's declarations; DirectDraw only passes it by address.
-struct GUID;
-
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001);

@@ -1,6 +1,5 @@
 // The DirectDraw device: creation, cooperative level and surface creation.
 #include "platform/ddraw/ddraw_private.h"
-#include "platform/dsound/dsound.h"  // the definition of GUID
 #include "platform/user32/user32.h"
 
 const GUID IID_IDirectDraw7 = {0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};

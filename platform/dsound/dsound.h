@@ -61,13 +61,6 @@ constexpr LONG DSBVOLUME_MIN = -10000;  // silent
 constexpr DWORD DSBSIZE_MIN = 4;
 constexpr DWORD DSBSIZE_MAX = 0x0FFFFFFF;
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-
 // dwSize is 36 (or 20, the older form without guid3DAlgorithm) as Win32 callers set it,
 // whatever sizeof says on this machine.
 struct DSBUFFERDESC {

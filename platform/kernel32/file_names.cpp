@@ -3,7 +3,6 @@
 #include "platform/kernel32/file_names.h"
 
 #include <dirent.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/kernel32/text_encoding.h"
 
 namespace {
 
@@ -27,32 +28,6 @@ unsigned long g_listingCount = 0;
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-// Length of the UTF-8 sequence starting at s, or 0 when it is not a valid one.
-size_t Utf8SequenceLength(const unsigned char* s, size_t left) {
-  const unsigned char c = s[0];
-  size_t n;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4;
-  else return 0;
-  if (n > left) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-  }
-  return n;
-}
-
-bool IsValidUtf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = Utf8SequenceLength(s + i, text.size() - i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
 }
 
 bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -76,22 +51,6 @@ std::vector<std::string> SplitComponents(const std::string& name) {
   }
   if (!current.empty()) parts.push_back(current);
   return parts;
-}
-
-bool ConvertCp932ToUtf8(const std::string& text, std::string& out) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(text.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* outPtr = &buffer[0];
-  size_t outLeft = buffer.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1) || inLeft != 0) return false;
-  buffer.resize(buffer.size() - outLeft);
-  out = buffer;
-  return true;
 }
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
@@ -143,7 +102,10 @@ const std::vector<std::string>* ListDirectory(const std::string& dir) {
 bool MatchComponent(const std::string& dir, const std::string& component, std::string& found) {
   std::vector<std::string> wanted{component};
   std::string converted;
-  if (!IsValidUtf8(component) && ConvertCp932ToUtf8(component, converted)) wanted.push_back(converted);
+  if (!IsValidUtf8(component.data(), component.size()) &&
+      Cp932ToUtf8(component.data(), component.size(), InvalidBytes::kFail, converted)) {
+    wanted.push_back(converted);
+  }
 
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   const std::vector<std::string>* entries = ListDirectory(dir);
