@@ -2,10 +2,10 @@
 // background onto the back surface, the first thing every frame does, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "bench/ns_per_iteration.h"
 #include "playback/frame_update.h"
 #include "playback/playback_state.h"
 #include "tests/playback/playback_harness.h"
@@ -13,14 +13,6 @@
 namespace {
 
 double g_backgroundNsPerCopy = 0;  // set by the baseline, which runs first
-
-template <typename Body>
-double NsPerIteration(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / static_cast<double>(state.iterations());
-}
 
 // Measures 0 to 3 fill the screen at multiplier 1.0; 64 notes a measure on each of eight key
 // channels and the background channel: 2,304 records, nearly all of them on screen at t = 0.

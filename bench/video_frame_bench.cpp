@@ -6,12 +6,12 @@
 // sleeps for real: what is measured is the drawing and the copy to the screen.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/ns_per_iteration.h"
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/kernel32/clock.h"
 #include "platform/user32/resources.h"
@@ -27,15 +27,6 @@ constexpr int kFrameHeight = 280;
 constexpr int kSprites = 300;
 
 double g_memcpyNsPerFrame = 0;  // set by the baseline, which runs first
-
-// Times the loop itself, so that each benchmark can report against the baseline.
-template <typename Body>
-double NsPerIteration(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / static_cast<double>(state.iterations());
-}
 
 void BM_MemcpyFrame(benchmark::State& state) {
   std::vector<std::uint32_t> from(kFrameWidth * kFrameHeight, 0x00123456);
