@@ -1,6 +1,8 @@
-// One channel line, counted (first pass) or stored as events (second pass). Both passes ask
-// the same question of every pair, whether its id is above 0, so a list never receives more
-// events than the counting pass made room for.
+// One channel line, counted (first pass) or stored as events (second pass). Both passes find
+// a line's events with EventMask, so a list never receives more events than the counting pass
+// made room for.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "chart/channels.h"
@@ -12,12 +14,32 @@
 
 namespace {
 
-bool PairHoldsEvent(const char* pair) { return ParseBase36Id(pair) > 0; }
+constexpr size_t kPairsPerMask = 64;
+
+// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` has an id above 0. Events
+// are few among the pairs of a line and lie anywhere, so a branch on each pair would guess
+// wrong at most of them; the mask is built without branching, and a walk over its set bits
+// takes a turn per event.
+uint64_t EventMask(const char* pairs, size_t count) {
+  uint64_t mask = 0;
+  for (size_t k = 0; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
+  return mask;
+}
+
+// Calls visit(first, mask) for each run of 64 pairs of the data (fewer in the last run), mask
+// being the run's EventMask. Pair i starts at data + 2i; an odd last character is no pair.
+template <typename Visit>
+void ForEachEventMask(const char* data, size_t pairs, Visit visit) {
+  for (size_t first = 0; first < pairs; first += kPairsPerMask)
+    visit(first, EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first)));
+}
+
+size_t PairCount(const char* data) { return std::strlen(data) / 2; }
 
 int CountEvents(const char* data) {
-  const size_t pairs = std::strlen(data) / 2;
   int count = 0;
-  for (size_t i = 0; i < pairs; ++i) count += PairHoldsEvent(data + 2 * i) ? 1 : 0;
+  ForEachEventMask(data, PairCount(data),
+                   [&count](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
   return count;
 }
 
@@ -63,18 +85,19 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
 // Pair i of n lies at position i / n.
 void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData) {
   BmsEventList& list = *ListOfKind(kind);
-  const size_t pairs = std::strlen(pszData) / 2;
-  for (size_t i = 0; i < pairs; ++i) {
-    const char* pair = pszData + 2 * i;
-    if (!PairHoldsEvent(pair)) continue;
-    BmsEvent* event = list.NextFree();
-    if (event == nullptr) break;
-    event->nMeasure = nMeasure;
-    event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
-    event->nChannel = nChannel;
-    event->dTime = 0.0;
-    if (ResolveEvent(kind, pair, *event)) ++list.nStored;
-  }
+  const size_t pairs = PairCount(pszData);
+  ForEachEventMask(pszData, pairs, [&](size_t first, uint64_t mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t i = first + static_cast<size_t>(__builtin_ctzll(mask));
+      BmsEvent* event = list.NextFree();
+      if (event == nullptr) return;
+      event->nMeasure = nMeasure;
+      event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
+      event->nChannel = nChannel;
+      event->dTime = 0.0;
+      if (ResolveEvent(kind, pszData + 2 * i, *event)) ++list.nStored;
+    }
+  });
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {

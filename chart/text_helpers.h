@@ -34,6 +34,14 @@ inline int ParseBase36Id(const char* s) {
   return (first < 0 ? 0 : first) * 36 + (second < 0 ? 0 : second);
 }
 
+// ParseBase36Id(s) > 0 without forming the id: either character is a base-36 digit other than
+// 0. s holds at least two characters. The channel walks ask this of every pair, most of them 00.
+inline bool IsNonZeroId(const char* s) {
+  const bool first = kBase36.value[static_cast<unsigned char>(s[0])] > 0;
+  const bool second = kBase36.value[static_cast<unsigned char>(s[1])] > 0;
+  return first | second;
+}
+
 // Object ids (sounds, images, tempo values) share the base-36 space of BGA ids, so that G1
 // is an id of its own rather than another name for 01.
 inline int ParseObjectId(const char* s) { return ParseBase36Id(s); }
