@@ -1,6 +1,6 @@
-// One channel line, counted (first pass) or stored as events (second pass). Both passes find
-// a line's events with EventMask, so a list never receives more events than the counting pass
-// made room for.
+// One channel line, counted (first pass) or stored as events (second pass). Both passes test
+// each pair with IsNonZeroId, so a list never receives more events than the counting pass made
+// room for.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,33 +14,36 @@
 
 namespace {
 
+// Pair i of a line's data starts at data + 2i; an odd last character is no pair.
+size_t PairCount(const char* data) { return std::strlen(data) / 2; }
+
+int CountEvents(const char* data) {
+  const size_t pairs = PairCount(data);
+  int count = 0;
+  for (size_t i = 0; i < pairs; ++i) count += IsNonZeroId(data + 2 * i);
+  return count;
+}
+
 constexpr size_t kPairsPerMask = 64;
 
-// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` has an id above 0. Events
+// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event. Events
 // are few among the pairs of a line and lie anywhere, so a branch on each pair would guess
 // wrong at most of them; the mask is built without branching, and a walk over its set bits
 // takes a turn per event.
 uint64_t EventMask(const char* pairs, size_t count) {
   uint64_t mask = 0;
-  for (size_t k = 0; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
+  for (size_t k = count; k-- > 0;) mask = (mask << 1) | uint64_t{IsNonZeroId(pairs + 2 * k)};
   return mask;
 }
 
-// Calls visit(first, mask) for each run of 64 pairs of the data (fewer in the last run), mask
-// being the run's EventMask. Pair i starts at data + 2i; an odd last character is no pair.
+// Calls visit(i) for every pair i of the `pairs` pairs of the data that holds an event, in
+// order.
 template <typename Visit>
-void ForEachEventMask(const char* data, size_t pairs, Visit visit) {
-  for (size_t first = 0; first < pairs; first += kPairsPerMask)
-    visit(first, EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first)));
-}
-
-size_t PairCount(const char* data) { return std::strlen(data) / 2; }
-
-int CountEvents(const char* data) {
-  int count = 0;
-  ForEachEventMask(data, PairCount(data),
-                   [&count](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
-  return count;
+void ForEachEvent(const char* data, size_t pairs, Visit visit) {
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    uint64_t mask = EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first));
+    for (; mask != 0; mask &= mask - 1) visit(first + static_cast<size_t>(__builtin_ctzll(mask)));
+  }
 }
 
 }  // namespace
@@ -86,17 +89,14 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
 void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData) {
   BmsEventList& list = *ListOfKind(kind);
   const size_t pairs = PairCount(pszData);
-  ForEachEventMask(pszData, pairs, [&](size_t first, uint64_t mask) {
-    for (; mask != 0; mask &= mask - 1) {
-      const size_t i = first + static_cast<size_t>(__builtin_ctzll(mask));
-      BmsEvent* event = list.NextFree();
-      if (event == nullptr) return;
-      event->nMeasure = nMeasure;
-      event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
-      event->nChannel = nChannel;
-      event->dTime = 0.0;
-      if (ResolveEvent(kind, pszData + 2 * i, *event)) ++list.nStored;
-    }
+  ForEachEvent(pszData, pairs, [&](size_t i) {
+    BmsEvent* event = list.NextFree();
+    if (event == nullptr) return;
+    event->nMeasure = nMeasure;
+    event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
+    event->nChannel = nChannel;
+    event->dTime = 0.0;
+    if (ResolveEvent(kind, pszData + 2 * i, *event)) ++list.nStored;
   });
 }
 

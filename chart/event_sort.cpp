@@ -48,17 +48,25 @@ unsigned ByteOf(uint32_t channel, uint64_t key, int digit) {
   return static_cast<unsigned>(key >> (8 * (digit - kChannelBytes))) & 0xFF;
 }
 
-unsigned DigitOf(const Item& item, int digit) {
-  return ByteOf(static_cast<uint32_t>(item.event->nChannel), item.key, digit);
-}
-
-// One stable counting pass from `from` into `to` by one byte.
-void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
+// One stable counting pass from `from` into `to` by the byte that byteOf gives of an item.
+template <typename Byte>
+void SortByByte(const Item* from, Item* to, int32_t count, Byte byteOf) {
   int32_t next[kBuckets] = {};
-  for (int32_t i = 0; i < count; ++i) ++next[DigitOf(from[i], digit)];
+  for (int32_t i = 0; i < count; ++i) ++next[byteOf(from[i])];
   int32_t total = 0;
   for (int b = 0; b < kBuckets; ++b) total += std::exchange(next[b], total);
-  for (int32_t i = 0; i < count; ++i) to[next[DigitOf(from[i], digit)]++] = from[i];
+  for (int32_t i = 0; i < count; ++i) to[next[byteOf(from[i])]++] = from[i];
+}
+
+// A key byte's pass reads only the items; a channel byte's reads the records too.
+void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
+  if (digit < kChannelBytes) {
+    SortByByte(from, to, count, [digit](const Item& item) {
+      return ByteOf(static_cast<uint32_t>(item.event->nChannel), 0, digit);
+    });
+  } else {
+    SortByByte(from, to, count, [digit](const Item& item) { return ByteOf(0, item.key, digit); });
+  }
 }
 
 // Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
