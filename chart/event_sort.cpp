@@ -36,9 +36,9 @@ uint64_t KeyBitsOf(const BmsEvent* e) {
   return bits;
 }
 
-// The group of a key (>= 0): its whole part. Ordering groups orders their keys.
+// The group of a key: its whole part, so that ordering groups orders their keys.
 int32_t GroupOf(const BmsEvent* e) {
-  return static_cast<int32_t>(std::min(KeyOf(e), static_cast<double>(kLastGroup)));
+  return static_cast<int32_t>(std::clamp(KeyOf(e), 0.0, static_cast<double>(kLastGroup)));
 }
 
 // Byte `digit` of (channel, key): first the channel's bytes, then the key's, least significant
