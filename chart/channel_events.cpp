@@ -1,6 +1,8 @@
-// One channel line, counted (first pass) or stored as events (second pass). Both passes ask
-// the same question of every pair, whether its id is above 0, so a list never receives more
-// events than the counting pass made room for.
+// One channel line, counted (first pass) or stored as events (second pass). Both passes test
+// each pair with IsNonZeroId, so a list never receives more events than the counting pass made
+// room for.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "chart/channels.h"
@@ -12,13 +14,36 @@
 
 namespace {
 
-bool PairHoldsEvent(const char* pair) { return ParseBase36Id(pair) > 0; }
+// Pair i of a line's data starts at data + 2i; an odd last character is no pair.
+size_t PairCount(const char* data) { return std::strlen(data) / 2; }
 
 int CountEvents(const char* data) {
-  const size_t pairs = std::strlen(data) / 2;
+  const size_t pairs = PairCount(data);
   int count = 0;
-  for (size_t i = 0; i < pairs; ++i) count += PairHoldsEvent(data + 2 * i) ? 1 : 0;
+  for (size_t i = 0; i < pairs; ++i) count += IsNonZeroId(data + 2 * i);
   return count;
+}
+
+constexpr size_t kPairsPerMask = 64;
+
+// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event. Events
+// are few among the pairs of a line and lie anywhere, so a branch on each pair would guess
+// wrong at most of them; the mask is built without branching, and a walk over its set bits
+// takes a turn per event.
+uint64_t EventMask(const char* pairs, size_t count) {
+  uint64_t mask = 0;
+  for (size_t k = count; k-- > 0;) mask = (mask << 1) | uint64_t{IsNonZeroId(pairs + 2 * k)};
+  return mask;
+}
+
+// Calls visit(i) for every pair i of the `pairs` pairs of the data that holds an event, in
+// order.
+template <typename Visit>
+void ForEachEvent(const char* data, size_t pairs, Visit visit) {
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    uint64_t mask = EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first));
+    for (; mask != 0; mask &= mask - 1) visit(first + static_cast<size_t>(__builtin_ctzll(mask)));
+  }
 }
 
 }  // namespace
@@ -63,18 +88,16 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
 // Pair i of n lies at position i / n.
 void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData) {
   BmsEventList& list = *ListOfKind(kind);
-  const size_t pairs = std::strlen(pszData) / 2;
-  for (size_t i = 0; i < pairs; ++i) {
-    const char* pair = pszData + 2 * i;
-    if (!PairHoldsEvent(pair)) continue;
+  const size_t pairs = PairCount(pszData);
+  ForEachEvent(pszData, pairs, [&](size_t i) {
     BmsEvent* event = list.NextFree();
-    if (event == nullptr) break;
+    if (event == nullptr) return;
     event->nMeasure = nMeasure;
     event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
     event->nChannel = nChannel;
     event->dTime = 0.0;
-    if (ResolveEvent(kind, pair, *event)) ++list.nStored;
-  }
+    if (ResolveEvent(kind, pszData + 2 * i, *event)) ++list.nStored;
+  });
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {

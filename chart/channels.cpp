@@ -10,7 +10,7 @@ struct ChannelRange {
 };
 
 // Channels 31-39 and 41-49 go into the key list, though playback neither draws nor plays them.
-const ChannelRange kChannels[] = {
+constexpr ChannelRange kChannels[] = {
     {0x01, 0x01, ChannelKind::kBgm},       {0x02, 0x02, ChannelKind::kLength},
     {0x03, 0x03, ChannelKind::kBpmInPair}, {0x04, 0x04, ChannelKind::kImage},
     {0x06, 0x07, ChannelKind::kImage},     {0x08, 0x08, ChannelKind::kBpmFromTable},
@@ -18,11 +18,23 @@ const ChannelRange kChannels[] = {
     {0x31, 0x39, ChannelKind::kKey},       {0x41, 0x49, ChannelKind::kKey},
 };
 
+constexpr int kChannelCodes = 256;  // two hexadecimal digits
+
+// kChannels as a lookup by channel code: both passes ask it for every channel line.
+struct ChannelKinds {
+  ChannelKind kind[kChannelCodes];
+  constexpr ChannelKinds() : kind() {
+    for (ChannelKind& k : kind) k = ChannelKind::kNone;
+    for (const ChannelRange& range : kChannels) {
+      for (int channel = range.first; channel <= range.last; ++channel) kind[channel] = range.kind;
+    }
+  }
+};
+constexpr ChannelKinds kChannelKinds;
+
 }  // namespace
 
 ChannelKind ChannelKindOf(int channel) {
-  for (const ChannelRange& range : kChannels) {
-    if (channel >= range.first && channel <= range.last) return range.kind;
-  }
-  return ChannelKind::kNone;
+  if (channel < 0 || channel >= kChannelCodes) return ChannelKind::kNone;
+  return kChannelKinds.kind[channel];
 }

@@ -8,19 +8,18 @@
 
 bool BmsEventList::Allocate() {
   Free();
-  pEvents = new (std::nothrow) BmsEvent[nCount];
-  ppSorted = new (std::nothrow) BmsEvent*[nCount];
-  if (pEvents == nullptr || ppSorted == nullptr) {
-    Free();
-    return false;
-  }
+  const size_t n = static_cast<size_t>(nCount);
+  // Both are plain data, written before they are read: the block needs no construction.
+  void* block = ::operator new(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)), std::nothrow);
+  if (block == nullptr) return false;
+  pEvents = static_cast<BmsEvent*>(block);
+  ppSorted = reinterpret_cast<BmsEvent**>(pEvents + n);
   for (int32_t i = 0; i < nCount; ++i) ppSorted[i] = &pEvents[i];
   return true;
 }
 
 void BmsEventList::Free() {
-  delete[] pEvents;
-  delete[] ppSorted;
+  ::operator delete(pEvents);
   pEvents = nullptr;
   ppSorted = nullptr;
   nStored = 0;

@@ -27,6 +27,7 @@ class CDDraw;
 class CDSound;
 
 constexpr int kChartPathBytes = 260;  // a sound or image path: 259 characters and the NUL
+constexpr int kLastMeasureNumber = 999;  // channel lines have three decimal digits of measure
 
 // One event of a channel line.
 struct BmsEvent {
@@ -40,9 +41,10 @@ struct BmsEvent {
   };
 };
 
-// The events of one kind, allocated once at the size the counting pass found.
+// The events of one kind, allocated once at the size the counting pass found. The records and
+// their pointer table live and die together, so they share one block, which pEvents owns.
 struct BmsEventList {
-  BmsEvent* pEvents = nullptr;    // nCount records
+  BmsEvent* pEvents = nullptr;    // nCount records, then the nCount pointers of ppSorted
   int32_t nCount = 0;             // capacity
   BmsEvent** ppSorted = nullptr;  // nCount pointers into pEvents; Compile sorts the first nStored
   int32_t nStored = 0;            // records written, and the index of the next free one

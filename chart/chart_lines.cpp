@@ -43,9 +43,8 @@ char* ChartLineReader::Next(size_t& length) {
     while (pos_ < size_ && IsLineBreakByte(text_[pos_])) ++pos_;
     length = contentEnd - start;
     if (length < 5 || text_[start] != '#') continue;
-    line_.assign(text_ + start, text_ + contentEnd);
-    line_.push_back('\0');
-    return line_.data();
+    text_[contentEnd] = '\0';
+    return text_ + start;
   }
   return nullptr;
 }

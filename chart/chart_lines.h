@@ -1,12 +1,11 @@
-// The lines of a chart text, read and classified in the same way by both passes of
-// CBMS::Load, so that the counting pass sizes the event lists for exactly what the storing
-// pass stores.
+// The lines of a chart text and their kinds. The counting pass of CBMS::Load reads the lines
+// with ChartLineReader, which ends each command line in place, and keeps where each starts; the
+// storing pass goes through the same lines again without reading the text anew. Both passes
+// classify a line with ClassifyLine, so that the counting pass sizes the event lists for
+// exactly what the storing pass stores.
 #pragma once
 
 #include <cstddef>
-#include <vector>
-
-constexpr int kLastMeasureNumber = 999;  // channel lines have three decimal digits of measure
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
 // and everything after it. The CR, LF and zero bytes after a line are skipped, so blank lines
@@ -14,19 +13,20 @@ constexpr int kLastMeasureNumber = 999;  // channel lines have three decimal dig
 // Lines have no length limit: a long channel line keeps every pair, and so its positions.
 class ChartLineReader {
  public:
-  ChartLineReader(const char* text, size_t size) : text_(text), size_(size) {}
+  // text holds `size` bytes and a NUL after them. The reader writes a NUL after each line it
+  // hands out, so the text no longer reads as the same lines once a line has come out.
+  ChartLineReader(char* text, size_t size) : text_(text), size_(size) {}
 
-  // The next command line, zero-terminated in a buffer that the caller may change until the
-  // next call, and its length; null at the end of the text.
+  // The next command line, zero-terminated in place, and its length; null at the end of the
+  // text. The caller may change the line's bytes but not lengthen it.
   char* Next(size_t& length);
 
  private:
   size_t LineEnd(size_t& contentEnd) const;
 
-  const char* text_;
+  char* text_;
   size_t size_;
-  size_t pos_ = 0;          // where the next line starts
-  std::vector<char> line_;  // the current line and its NUL
+  size_t pos_ = 0;  // where the next line starts
 };
 
 // A channel line, #mmmcc:data: measure digits at 1-3, channel at 4-5, ':' at 6, data from 7.

@@ -3,12 +3,14 @@
 // a storing pass that takes the header values and stores the events.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "chart/chart.h"
 #include "chart/chart_lines.h"
@@ -72,19 +74,39 @@ struct Pass {
 const Pass kCountingPass = {&CBMS::CountChannel, &RunCountingCommand};
 const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
 
-void RunPass(const Pass& pass, CBMS& chart, const ChartText& text, ChartLoadState& state,
+void RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, char* line, size_t length,
              int measureOffset) {
+  ChannelLine channel;
+  switch (ClassifyLine(line, length, measureOffset, channel)) {
+    case LineKind::kChannel:
+      (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
+      break;
+    case LineKind::kHeader: pass.command(chart, state, line, length); break;
+    case LineKind::kIgnoredChannel: break;
+  }
+}
+
+// Where the command lines start in the text, in file order. The counting pass finds them and
+// ends each in place; the storing pass only goes back to them. A chart is below 2 GiB.
+using LineStarts = std::vector<uint32_t>;
+
+void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
+                     LineStarts& starts) {
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    ChannelLine channel;
-    switch (ClassifyLine(line, length, measureOffset, channel)) {
-      case LineKind::kChannel:
-        (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
-        break;
-      case LineKind::kHeader: pass.command(chart, state, line, length); break;
-      case LineKind::kIgnoredChannel: break;
-    }
+    starts.push_back(static_cast<uint32_t>(line - text.bytes.get()));
+    RunLine(kCountingPass, chart, state, line, length, measureOffset);
+  }
+}
+
+// A line's length may have shrunk since it was counted: ClassifyLine removes the underscores
+// of a channel line's data in place, which leaves a line that classifies as before.
+void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
+                    const LineStarts& starts) {
+  for (const uint32_t start : starts) {
+    char* line = text.bytes.get() + start;
+    RunLine(kStoringPass, chart, state, line, std::strlen(line), measureOffset);
   }
 }
 
@@ -96,7 +118,8 @@ int CBMS::Load(const char* path, int measureOffset) {
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};
-  RunPass(kCountingPass, *this, text, state, measureOffset);
+  LineStarts lines;
+  RunCountingPass(*this, text, state, measureOffset, lines);
   if (!AllocateLists()) {
     Release();
     return LoadFailed(path);
@@ -104,7 +127,7 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunPass(kStoringPass, *this, text, state, measureOffset);
+  RunStoringPass(*this, text, state, measureOffset, lines);
   return nMeasures;
 }
 

@@ -1,9 +1,13 @@
-// A stable least-significant-digit radix sort on (channel, measure + position): channel bytes
-// first, then the bytes of the position key, each pass skipped when every event has the same
-// byte there, as the high channel byte and the low key bytes of most charts do.
+// Event order in two steps. A counting sort groups the pointers by measure (the whole part of
+// the key; a chart has at most 1,000 measures), then a stable least-significant-digit radix sort
+// orders each measure by (measure + position, channel). A measure's events fit in the caches,
+// so each radix pass runs over a few kilobytes, and a byte that is the same in every event of
+// the measure, as most of the key's bytes are, costs no pass at all.
 #include "chart/event_sort.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,53 +21,125 @@ struct Item {
 constexpr int kBuckets = 256;
 constexpr int kChannelBytes = 2;  // channels are below 0x1000
 constexpr int kKeyBytes = 8;
+constexpr int kDigits = kChannelBytes + kKeyBytes;
 
-uint64_t KeyOf(const BmsEvent* e) {
-  const double key = e->nMeasure + e->dPos;
+// One group per measure a chart can have. A key past the last measure, which no loaded event
+// has, shares the last group, where the radix sort still orders it by the whole key.
+constexpr int32_t kLastGroup = kLastMeasureNumber + 1;
+
+double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
+
+uint64_t KeyBitsOf(const BmsEvent* e) {
+  const double key = KeyOf(e);
   uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
   return bits;
 }
 
-// Byte `digit` of an item: first the channel's bytes, then the key's, least significant first.
-unsigned DigitOf(const Item& item, int digit) {
-  if (digit < kChannelBytes)
-    return (static_cast<uint32_t>(item.event->nChannel) >> (8 * digit)) & 0xFF;
-  return static_cast<unsigned>(item.key >> (8 * (digit - kChannelBytes))) & 0xFF;
+// The group of a key: its whole part, so that ordering groups orders their keys.
+int32_t GroupOf(const BmsEvent* e) {
+  return static_cast<int32_t>(std::clamp(KeyOf(e), 0.0, static_cast<double>(kLastGroup)));
 }
 
-using Histograms = int32_t[kChannelBytes + kKeyBytes][kBuckets];
+// Byte `digit` of (channel, key): first the channel's bytes, then the key's, least significant
+// first.
+unsigned ByteOf(uint32_t channel, uint64_t key, int digit) {
+  if (digit < kChannelBytes) return (channel >> (8 * digit)) & 0xFF;
+  return static_cast<unsigned>(key >> (8 * (digit - kChannelBytes))) & 0xFF;
+}
 
-// One stable pass from `from` into `to` by one byte, whose counts are `histogram`; false,
-// moving nothing, when every item has the same byte there.
-bool SortByDigit(const Item* from, Item* to, int32_t count, int digit, int32_t* histogram) {
-  for (int b = 0; b < kBuckets; ++b) {
-    if (histogram[b] == count) return false;
-  }
+// One stable counting pass from `from` into `to` by the byte that byteOf gives of an item.
+template <typename Byte>
+void SortByByte(const Item* from, Item* to, int32_t count, Byte byteOf) {
+  int32_t next[kBuckets] = {};
+  for (int32_t i = 0; i < count; ++i) ++next[byteOf(from[i])];
   int32_t total = 0;
-  for (int b = 0; b < kBuckets; ++b) total += std::exchange(histogram[b], total);
-  for (int32_t i = 0; i < count; ++i) to[histogram[DigitOf(from[i], digit)]++] = from[i];
-  return true;
+  for (int b = 0; b < kBuckets; ++b) total += std::exchange(next[b], total);
+  for (int32_t i = 0; i < count; ++i) to[next[byteOf(from[i])]++] = from[i];
+}
+
+// A key byte's pass reads only the items; a channel byte's reads the records too.
+void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
+  if (digit < kChannelBytes) {
+    SortByByte(from, to, count, [digit](const Item& item) {
+      return ByteOf(static_cast<uint32_t>(item.event->nChannel), 0, digit);
+    });
+  } else {
+    SortByByte(from, to, count, [digit](const Item& item) { return ByteOf(0, item.key, digit); });
+  }
+}
+
+// Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
+// (2 x count) as scratch. Only the bytes that differ between the items get a pass: a bit that
+// is set in some items and clear in others is set in the OR of them all and clear in the AND.
+void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
+  uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
+  uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
+  for (int32_t i = 0; i < count; ++i) {
+    items[i] = Item{KeyBitsOf(from[i]), from[i]};
+    keyOr |= items[i].key;
+    keyAnd &= items[i].key;
+    channelOr |= static_cast<uint32_t>(from[i]->nChannel);
+    channelAnd &= static_cast<uint32_t>(from[i]->nChannel);
+  }
+  Item* sorted = items;
+  Item* spare = items + count;
+  for (int digit = 0; digit < kDigits; ++digit) {
+    if (ByteOf(channelOr ^ channelAnd, keyOr ^ keyAnd, digit) == 0) continue;
+    SortByDigit(sorted, spare, count, digit);
+    std::swap(sorted, spare);
+  }
+  for (int32_t i = 0; i < count; ++i) to[i] = sorted[i].event;
+}
+
+// Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
+// largest, and whether the table already lists the groups in order, as a chart written measure
+// by measure does.
+struct Groups {
+  int32_t first[kLastGroup + 2] = {};
+  int32_t largest = 0;
+  bool inOrder = true;
+};
+
+void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
+  int32_t previous = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = GroupOf(table[i]);
+    ++groups.first[group + 1];
+    groups.inOrder = groups.inOrder && group >= previous;
+    previous = group;
+  }
+  for (int32_t g = 0; g <= kLastGroup; ++g) {
+    groups.largest = std::max(groups.largest, groups.first[g + 1]);
+    groups.first[g + 1] += groups.first[g];
+  }
+}
+
+// The table's pointers grouped by measure, each group in table order.
+void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEvent** grouped) {
+  int32_t next[kLastGroup + 1];
+  std::copy(groups.first, groups.first + kLastGroup + 1, next);
+  for (int32_t i = 0; i < count; ++i) grouped[next[GroupOf(table[i])]++] = table[i];
 }
 
 }  // namespace
 
 bool SortEvents(BmsEvent** table, int32_t count) {
-  Item* items = new (std::nothrow) Item[2 * static_cast<size_t>(count)];
+  if (count < 2) return true;
+  Groups groups;
+  FindGroups(table, count, groups);
+  std::unique_ptr<BmsEvent*[]> regrouped;
+  if (!groups.inOrder) {
+    regrouped.reset(new (std::nothrow) BmsEvent*[count]);
+    if (regrouped == nullptr) return false;
+  }
+  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
   if (items == nullptr) return false;
-  Item* from = items;
-  Item* to = items + count;
-  // The byte counts of every digit, taken in one pass: a pass moves items but not their bytes.
-  Histograms histograms = {};
-  for (int32_t i = 0; i < count; ++i) {
-    from[i] = Item{KeyOf(table[i]), table[i]};
-    for (int digit = 0; digit < kChannelBytes + kKeyBytes; ++digit)
-      ++histograms[digit][DigitOf(from[i], digit)];
+  if (regrouped != nullptr) Regroup(table, count, groups, regrouped.get());
+  BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
+  for (int32_t g = 0; g <= kLastGroup; ++g) {
+    const int32_t first = groups.first[g];
+    SortGroup(grouped + first, table + first, groups.first[g + 1] - first, items.get());
   }
-  for (int digit = 0; digit < kChannelBytes + kKeyBytes; ++digit) {
-    if (SortByDigit(from, to, count, digit, histograms[digit])) std::swap(from, to);
-  }
-  for (int32_t i = 0; i < count; ++i) table[i] = from[i].event;
-  delete[] items;
   return true;
 }

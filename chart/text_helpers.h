@@ -7,32 +7,41 @@
 
 #include "chart/chart.h"
 
-// Value of a base-36 digit (0-9, then A-Z in either case), or -1 for any other byte.
+// The base-36 digits, 0-9 then A-Z in either case: whether a byte is one, and what it is worth
+// in an id, where a byte that is no digit counts as 0.
 struct Base36Table {
-  int8_t value[256];
-  constexpr Base36Table() : value() {
-    for (int c = 0; c < 256; ++c) value[c] = -1;
-    for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<int8_t>(d);
+  bool isDigit[256];
+  uint8_t idValue[256];
+  constexpr Base36Table() : isDigit(), idValue() {
+    for (int d = 0; d < 10; ++d) Set('0' + d, d);
     for (int l = 0; l < 26; ++l) {
-      value['A' + l] = static_cast<int8_t>(10 + l);
-      value['a' + l] = static_cast<int8_t>(10 + l);
+      Set('A' + l, 10 + l);
+      Set('a' + l, 10 + l);
     }
+  }
+  constexpr void Set(int c, int value) {
+    isDigit[c] = true;
+    idValue[c] = static_cast<uint8_t>(value);
   }
 };
 inline constexpr Base36Table kBase36;
 
 inline bool IsDecDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsBase36Digit(char c) { return kBase36.value[static_cast<unsigned char>(c)] >= 0; }
+inline bool IsBase36Digit(char c) { return kBase36.isDigit[static_cast<unsigned char>(c)]; }
+
+inline int IdValueOf(char c) { return kBase36.idValue[static_cast<unsigned char>(c)]; }
 
 // The two-character id at s, both characters base 36: 0..1295. A character that is no base-36
 // digit counts as 0, and s shorter than two characters gives 0. Id 0 in channel data means
 // "no event".
 inline int ParseBase36Id(const char* s) {
   if (s[0] == '\0' || s[1] == '\0') return 0;
-  const int first = kBase36.value[static_cast<unsigned char>(s[0])];
-  const int second = kBase36.value[static_cast<unsigned char>(s[1])];
-  return (first < 0 ? 0 : first) * 36 + (second < 0 ? 0 : second);
+  return IdValueOf(s[0]) * kObjectIdRadix + IdValueOf(s[1]);
 }
+
+// ParseBase36Id(s) > 0 for an s of at least two characters: either is worth more than 0. The
+// channel walks ask this of every pair, most of them 00.
+inline bool IsNonZeroId(const char* s) { return (IdValueOf(s[0]) | IdValueOf(s[1])) != 0; }
 
 // Object ids (sounds, images, tempo values) share the base-36 space of BGA ids, so that G1
 // is an id of its own rather than another name for 01.

@@ -163,6 +163,51 @@ TEST(ChartChannels, StoreEventsByPairWithTheirPositions) {
   }
 }
 
+// Lines are walked 64 pairs at a time: events on either side of every boundary, in lines
+// shorter and longer than one run, keep their positions.
+TEST(ChartChannels, EventsAtEveryRunBoundaryKeepTheirPositions) {
+  for (const int pairs : {1, 63, 64, 65, 127, 128, 129, 200}) {
+    SCOPED_TRACE("pairs " + std::to_string(pairs));
+    std::vector<int> expected;
+    for (const int i : {0, 1, 62, 63, 64, 65, 127, 128, pairs - 1}) {
+      if (i < pairs && (expected.empty() || i > expected.back())) expected.push_back(i);
+    }
+    std::string data(2 * pairs, '0');
+    for (const int i : expected) data[2 * i] = 'z';
+    ChartFixture f;
+    ASSERT_EQ(f.Load("#00111:" + data + "\r\n"), 3);
+    const std::vector<BmsEvent> keys = StoredEvents(f.chart->keyList);
+    ASSERT_EQ(keys.size(), expected.size());
+    EXPECT_EQ(f.chart->keyList.nCount, static_cast<int>(expected.size()));
+    for (size_t k = 0; k < keys.size(); ++k) {
+      EXPECT_EQ(keys[k].dPos, static_cast<double>(expected[k]) / pairs) << "event " << k;
+    }
+  }
+}
+
+// The counting pass ends each line in place; the storing pass must still see the lines it
+// counted, not the text after a TAB or what removing underscores left behind.
+TEST(ChartLines, TheStoringPassSeesTheLinesThatWereCounted) {
+  ChartFixture f;
+  ASSERT_EQ(f.Load(CrLf({"#TITLE Song\t#00311:0101", "#00211:01_01\t#00411:01", "#BPM 150\t#BPM 90",
+                         "#00211:0_1", "#00111:01__\r"})),
+            4);
+  const CBMS& c = *f.chart;
+  EXPECT_EQ(TextOrNull(c.pszTitle), "Song");
+  EXPECT_EQ(c.dBpm, 150.0);
+  const std::vector<BmsEvent> keys = StoredEvents(c.keyList);
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(c.keyList.nCount, 4);
+  const struct {
+    int measure;
+    double pos;
+  } expected[] = {{2, 0.0}, {2, 0.5}, {2, 0.0}, {1, 0.0}};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].nMeasure, expected[i].measure) << "event " << i;
+    EXPECT_EQ(keys[i].dPos, expected[i].pos) << "event " << i;
+  }
+}
+
 TEST(ChartChannels, BothPassesAgreeOnWhatALineHolds) {
   // Lines that the two passes of an older reader saw differently: each list must hold
   // exactly what was counted for it (tempo events may be dropped after counting).

@@ -33,4 +33,31 @@ TEST(EventSort, MatchesAStableSortByCompareEvents) {
   }
 }
 
+// Charts are mostly written measure by measure, and a table in measure order is sorted without
+// regrouping: it must come out the same, ties included, whether it holds one measure or many.
+TEST(EventSort, SortsATableAlreadyInMeasureOrder) {
+  std::mt19937 random(11);
+  for (const int measures : {1, 2, 40, 1000}) {
+    std::vector<BmsEvent> events;
+    for (int m = 0; m < measures; ++m) {
+      const int pairs = 1 + static_cast<int>(random() % 96);
+      for (int n = static_cast<int>(random() % 40); n > 0; --n) {
+        BmsEvent e{};
+        e.nMeasure = m;
+        e.dPos = static_cast<double>(random() % pairs) / pairs;
+        e.nChannel = random() % 2 == 0 ? 0x01 : 0x11 + static_cast<int>(random() % 3);
+        events.push_back(e);
+      }
+    }
+    std::vector<BmsEvent*> table, expected;
+    for (BmsEvent& e : events) table.push_back(&e);
+    expected = table;
+    std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
+      return CBMS::CompareEvents(a, b) < 0;
+    });
+    ASSERT_TRUE(SortEvents(table.data(), static_cast<int32_t>(table.size())));
+    ASSERT_EQ(table, expected) << measures << " measures";
+  }
+}
+
 }  // namespace

@@ -24,6 +24,17 @@ TEST(ChartIds, ReadBothCharactersAsBase36InEitherCase) {
   }
 }
 
+// The channel walks test every pair with IsNonZeroId; it must agree with the id parser on
+// every pair of bytes a line can hold.
+TEST(ChartIds, NonZeroIdAgreesWithTheParserOnEveryPair) {
+  for (int first = 1; first < 256; ++first) {
+    for (int second = 1; second < 256; ++second) {
+      const char pair[3] = {static_cast<char>(first), static_cast<char>(second), '\0'};
+      ASSERT_EQ(IsNonZeroId(pair), ParseBase36Id(pair) > 0) << "bytes " << first << ", " << second;
+    }
+  }
+}
+
 TEST(ChartText, MeasureNumbersAndKeywords) {
   EXPECT_EQ(ParseMeasureNumber("000"), 0);
   EXPECT_EQ(ParseMeasureNumber("999"), 999);
