@@ -46,9 +46,13 @@ class XaLoad {
   DWORD block1Bytes_ = 0, block2Bytes_ = 0;
 };
 
+// Unbuffered: the header and the body are each read in one piece, and most files tried here are
+// WAV files, of which only the header is read; a stream buffer would only add a copy.
 bool XaLoad::OpenFile() {
   s_.hFile = OpenFileForReading(s_.szFileName, "rb");
-  return s_.hFile != nullptr;
+  if (s_.hFile == nullptr) return false;
+  std::setvbuf(file(), nullptr, _IONBF, 0);
+  return true;
 }
 
 bool XaLoad::ReadHeader() {
