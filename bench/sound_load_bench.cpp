@@ -5,13 +5,14 @@
 // Counters:
 //   load_vs_sndfile     time of the 1,000 loads / time of libsndfile's 1,000 decodes (target 1.3)
 //   buffers_vs_sndfile  of that, what the sound buffers alone cost: creating 1,000 buffers of
-//                       the same PCM, copying it in and unlocking them (which converts each to
-//                       the device format), with no file or decoder involved
+//                       the same PCM, copying it in and unlocking them (which hands each to the
+//                       mixer in the device format), with no file or decoder involved
 //   loading_vs_sndfile  the rest: (loads - buffers) / libsndfile's decodes, i.e. reading the
 //                       files and converting them through the ACM
 //   held_vs_pcm         heap held once the sounds are loaded (mallinfo2) / the sum over the sounds
 //                       of the buffer's own PCM bytes plus its one device-format copy (44,100 Hz,
-//                       16-bit stereo); target within 10%, i.e. at most 1.1
+//                       16-bit stereo; a buffer already in that format needs none, so stereo
+//                       sounds hold less); target at most 1.1
 // The device is offline, so no audio thread runs. One untimed round warms the page cache and
 // the allocator first.
 #include <benchmark/benchmark.h>

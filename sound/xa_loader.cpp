@@ -4,6 +4,7 @@
 // Files that cannot be opened, are shorter than the header or lack the magic are refused
 // without a log line: that is how Load tells an XA file from a WAV file. Other failures log
 // their line; the decoder, once open, stays until the next Term (nKind 2 says how to close it).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,9 +47,13 @@ class XaLoad {
   DWORD block1Bytes_ = 0, block2Bytes_ = 0;
 };
 
+// Unbuffered: the header and the body are each read in one piece, and most files tried here are
+// WAV files, of which only the header is read; a stream buffer would only add a copy.
 bool XaLoad::OpenFile() {
   s_.hFile = OpenFileForReading(s_.szFileName, "rb");
-  return s_.hFile != nullptr;
+  if (s_.hFile == nullptr) return false;
+  std::setvbuf(file(), nullptr, _IONBF, 0);
+  return true;
 }
 
 bool XaLoad::ReadHeader() {
@@ -85,10 +90,13 @@ bool XaLoad::CreateBuffer() {
   return false;
 }
 
+// SizeBody found the whole body in the file; should the read still come up short, the rest is
+// zeros rather than whatever the heap held.
 void XaLoad::ReadBody() {
-  s_.pData = new BYTE[s_.nSrcBytes]();
+  s_.pData = new BYTE[s_.nSrcBytes];
   s_.nDataBytes = s_.nSrcBytes;
-  std::fread(s_.pData, 1, s_.nDataBytes, file());
+  const std::size_t got = std::fread(s_.pData, 1, s_.nDataBytes, file());
+  std::fill(s_.pData + got, s_.pData + s_.nDataBytes, 0);
   CloseStream(s_);
 }
 

@@ -1,8 +1,9 @@
 // IDirectSoundBuffer: the primary buffer and the secondary buffers, their creation and release.
 //
-// Secondary buffers hold their own bytes, which Lock hands out; Unlock converts the whole
-// buffer to the device format for the mixer. Positions are bytes of the buffer's own format,
-// mapped in proportion to the device frames the mixer counts.
+// Secondary buffers hold their own bytes, which Lock hands out; Unlock hands the whole buffer
+// to the mixer in the device format: a converted copy, or, for a buffer already in that
+// format, its own bytes, lent until the next Lock. Positions are bytes of the buffer's own
+// format, mapped in proportion to the device frames the mixer counts.
 //
 // The primary buffer only stands for the output: the device mixes from its creation to its
 // release at 44,100 Hz, 16-bit, stereo, whatever SetFormat was told. Its data cannot be
@@ -35,7 +36,7 @@ std::size_t DeviceFrameAt(const DSoundVoice& voice, DWORD ownBytes) {
 
 // Whether [block, block + bytes) lies within the buffer's own bytes.
 bool InBuffer(const DSoundVoice& voice, const void* block, DWORD bytes) {
-  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(voice.bytes.get());
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(voice.OwnBytes());
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
   return block != nullptr && at >= begin && at - begin <= voice.sizeBytes &&
          bytes <= voice.sizeBytes - (at - begin);
@@ -53,6 +54,29 @@ std::unique_ptr<DSoundVoice> NewVoice(DSoundDevice* device, DWORD flags) {
   voice->device = device;
   voice->capsFlags = flags | DSBCAPS_LOCSOFTWARE;  // every buffer is mixed in software
   return voice;
+}
+
+// From now on the mixer plays `copy`, or the own bytes themselves when `copy` is null. What it
+// played before is freed on return, after the lock is let go.
+void HandToMixer(DSoundVoice* voice, std::unique_ptr<std::int16_t[]> copy) {
+  const bool lend = copy == nullptr;
+  {
+    std::lock_guard<std::mutex> hold(voice->device->mixLock);
+    voice->deviceSamples = lend ? voice->ownSamples.get() : copy.get();
+    voice->deviceCopy.swap(copy);
+  }
+  voice->ownLent = lend;
+}
+
+// Before the caller may write own bytes that the mixer reads, the mixer gets a copy of them.
+HRESULT TakeBackOwnBytes(DSoundVoice* voice) {
+  if (!voice->ownLent) return DS_OK;
+  const std::size_t count = voice->deviceFrames * kDeviceChannels;
+  std::unique_ptr<std::int16_t[]> copy(new (std::nothrow) std::int16_t[count]);
+  if (copy == nullptr) return DSERR_OUTOFMEMORY;
+  std::copy(voice->ownSamples.get(), voice->ownSamples.get() + count, copy.get());
+  HandToMixer(voice, std::move(copy));
+  return DS_OK;
 }
 
 // Hands the finished voice to the caller once its interface object exists.
@@ -123,8 +147,8 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
   voice->format = *desc.lpwfxFormat;
   voice->format.cbSize = 0;
   voice->sizeBytes = RoundUpToBlock(desc.dwBufferBytes, voice->format.nBlockAlign);
-  voice->bytes.reset(new (std::nothrow) BYTE[voice->sizeBytes]());
-  if (voice->bytes == nullptr) return DSERR_OUTOFMEMORY;
+  voice->ownSamples.reset(new (std::nothrow) std::int16_t[(voice->sizeBytes + 1) / 2]());
+  if (voice->ownSamples == nullptr) return DSERR_OUTOFMEMORY;
   voice->ownFrames = voice->sizeBytes / voice->format.nBlockAlign;
   voice->deviceFrames = DSoundDeviceFramesFor(voice->ownFrames, voice->format.nSamplesPerSec);
   const HRESULT published = Publish(std::move(voice), out);
@@ -157,17 +181,19 @@ HRESULT IDirectSoundBuffer::Lock(DWORD offsetBytes, DWORD bytes, LPVOID* block1,
   if (offsetBytes >= voice->sizeBytes || bytes == 0 || bytes > voice->sizeBytes) return DSERR_INVALIDPARAM;
   HRESULT injected;
   if (DSoundTakeFailure(DSoundCall::kLock, &injected)) return injected;
+  const HRESULT takenBack = TakeBackOwnBytes(voice);
+  if (FAILED(takenBack)) return takenBack;
 
   const DWORD firstBytes = std::min(bytes, voice->sizeBytes - offsetBytes);
   const bool wraps = firstBytes < bytes && block2 != nullptr;
-  *block1 = voice->bytes.get() + offsetBytes;
+  *block1 = voice->OwnBytes() + offsetBytes;
   *block1Bytes = firstBytes;
-  if (block2 != nullptr) *block2 = wraps ? voice->bytes.get() : nullptr;
+  if (block2 != nullptr) *block2 = wraps ? voice->OwnBytes() : nullptr;
   if (block2Bytes != nullptr) *block2Bytes = wraps ? bytes - firstBytes : 0;
   return DS_OK;
 }
 
-// Converts the whole buffer again, whatever part was written: Unlock follows one Lock of the
+// Hands over the whole buffer again, whatever part was written: Unlock follows one Lock of the
 // whole buffer per sound, and a resampler needs the neighbours of a changed range anyway.
 HRESULT IDirectSoundBuffer::Unlock(LPVOID block1, DWORD block1Bytes, LPVOID block2, DWORD block2Bytes) {
   DSoundVoice* voice = voice_;
@@ -177,12 +203,15 @@ HRESULT IDirectSoundBuffer::Unlock(LPVOID block1, DWORD block1Bytes, LPVOID bloc
   HRESULT injected;
   if (DSoundTakeFailure(DSoundCall::kUnlock, &injected)) return injected;
 
+  if (DSoundIsDeviceFormat(voice->format)) {
+    HandToMixer(voice, nullptr);
+    return DS_OK;
+  }
   std::unique_ptr<std::int16_t[]> converted;
   const HRESULT result = DSoundConvertToDevice(*voice, &converted);
   if (FAILED(result)) return result;
-  std::lock_guard<std::mutex> hold(voice->device->mixLock);
-  voice->deviceSamples.swap(converted);
-  return DS_OK;  // the old copy is freed after the lock is let go
+  HandToMixer(voice, std::move(converted));
+  return DS_OK;
 }
 
 HRESULT IDirectSoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {

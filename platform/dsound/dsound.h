@@ -13,6 +13,8 @@
 // position. GetCaps reports the creation flags with DSBCAPS_LOCSOFTWARE added. SetFormat and
 // Compact need DSSCL_PRIORITY (else DSERR_PRIOLEVELNEEDED); the primary buffer cannot be
 // locked. What Unlock hands over is what plays: until a buffer's first Unlock it plays silence.
+// The blocks Lock hands out may be written only until Unlock, as DirectSound requires: a
+// buffer may then play from them.
 //
 // The interfaces are called from one thread; the mixer runs on SDL's audio thread and the
 // layer guards what they share. Headless operation and test controls: dsound_control.h.

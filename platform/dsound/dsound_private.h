@@ -11,12 +11,15 @@
 //
 // A frame is one sample for each channel. The device format is fixed: 44,100 Hz, 16-bit,
 // stereo. A secondary buffer keeps its own bytes (what Lock hands out) and, from its first
-// Unlock on, one copy converted to the device format, which is all the mixer reads; positions
-// the caller sees are mapped between the two in proportion.
+// Unlock on, what the mixer reads: one copy converted to the device format, or, for a buffer
+// already in the device format, its own bytes themselves, lent to the mixer until the next
+// Lock gives it a copy of them instead. Positions the caller sees are mapped between the own
+// and the device frames in proportion.
 //
 // Threads: the interfaces are called from one thread; a backend may run the mix on another.
 // Whatever the mix reads or writes is marked "guarded by mixLock" and is touched only with
-// the device's mixLock held, and only briefly.
+// the device's mixLock held, and only briefly. Own bytes lent to the mixer are only read, by
+// both sides, until Lock has taken them back.
 #pragma once
 
 #include <cstddef>
@@ -49,21 +52,27 @@ struct DSoundVoice {
   DSoundDevice* device = nullptr;       // kept alive by this voice's hold
   ULONG refs = 1;
   bool primary = false;
-  DWORD capsFlags = 0;            // creation flags as GetCaps reports them
-  WAVEFORMATEX format{};          // own format (secondary buffers)
-  DWORD sizeBytes = 0;            // own size, a whole number of blocks
-  std::unique_ptr<BYTE[]> bytes;  // own data, sizeBytes long
+  DWORD capsFlags = 0;    // creation flags as GetCaps reports them
+  WAVEFORMATEX format{};  // own format (secondary buffers)
+  DWORD sizeBytes = 0;    // own size, a whole number of blocks
+  // Own data, sizeBytes long, held as 16-bit samples so that the mixer may read a buffer in the
+  // device format in place.
+  std::unique_ptr<std::int16_t[]> ownSamples;
   std::size_t ownFrames = 0;
   std::size_t deviceFrames = 0;  // length in the device format; fixed at creation, >= 1
+  bool ownLent = false;          // deviceSamples is ownSamples; interface thread only
 
   // Guarded by mixLock.
-  std::unique_ptr<std::int16_t[]> deviceSamples;  // deviceFrames stereo frames; null = silence
-  std::size_t positionFrames = 0;                 // play position in device frames, < deviceFrames
-  float gain = 1.0f;                              // linear, from SetVolume
+  const std::int16_t* deviceSamples = nullptr;  // deviceFrames stereo frames; null = silence
+  std::unique_ptr<std::int16_t[]> deviceCopy;   // what deviceSamples points at unless lent
+  std::size_t positionFrames = 0;               // play position in device frames, < deviceFrames
+  float gain = 1.0f;                            // linear, from SetVolume
   bool playing = false;
   bool looping = false;
   DSoundVoice* prevPlaying = nullptr;  // the device's list of playing voices
   DSoundVoice* nextPlaying = nullptr;
+
+  BYTE* OwnBytes() const { return reinterpret_cast<BYTE*>(ownSamples.get()); }
 };
 
 struct DSoundDevice {
@@ -96,7 +105,9 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
 // format.cpp
 HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format);
 std::size_t DSoundDeviceFramesFor(std::size_t ownFrames, std::uint32_t rateHz);
-// The voice's own bytes in the device format: deviceFrames stereo frames.
+// True for 44,100 Hz, 16-bit stereo, whose bytes the mixer can read as they are.
+bool DSoundIsDeviceFormat(const WAVEFORMATEX& format);
+// The own bytes of a voice in another format, converted: deviceFrames stereo frames.
 HRESULT DSoundConvertToDevice(const DSoundVoice& voice, std::unique_ptr<std::int16_t[]>* samples);
 
 // mixer.cpp

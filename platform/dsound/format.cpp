@@ -1,5 +1,6 @@
 // The PCM formats secondary buffers accept, and the conversion of a buffer's own bytes to the
-// device format (44,100 Hz, 16-bit, stereo) that the mixer reads.
+// device format (44,100 Hz, 16-bit, stereo) that the mixer reads; a buffer already in that
+// format needs none.
 //
 // Other rates go through libsoxr's one-shot resampler at high quality (the one-shot call's
 // own default is low quality), once per Unlock, so that playing costs no resampling. The
@@ -7,7 +8,6 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -20,42 +20,61 @@ constexpr std::uint32_t kMaxRateHz = 192000;
 
 using Samples = std::unique_ptr<std::int16_t[]>;
 
-// Zeroed: whatever the resampler leaves short must be silence.
-Samples NewSamples(std::size_t count) { return Samples(new (std::nothrow) std::int16_t[count]()); }
+// Not zeroed: each conversion writes every sample of its block, silence included.
+Samples NewSamples(std::size_t count) { return Samples(new (std::nothrow) std::int16_t[count]); }
 
-// The own bytes as signed 16-bit samples, channels as they are.
-Samples WidenTo16Bits(const DSoundVoice& voice) {
-  const std::size_t count = voice.ownFrames * voice.format.nChannels;
-  Samples samples = NewSamples(count);
-  if (samples == nullptr) return nullptr;
-  const BYTE* bytes = voice.bytes.get();
-  if (voice.format.wBitsPerSample == 8) {
-    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>((bytes[i] - 128) * 256);
-  } else {
-    std::memcpy(samples.get(), bytes, count * sizeof(std::int16_t));  // little-endian, as in WAV files
-  }
-  return samples;
+// 8-bit samples are unsigned, as in WAV files.
+std::int16_t DeviceSample(BYTE sample) { return static_cast<std::int16_t>((sample - 128) * 256); }
+std::int16_t DeviceSample(std::int16_t sample) { return sample; }
+
+void Widen(const BYTE* samples, std::size_t count, std::int16_t* out) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = DeviceSample(samples[i]);
 }
 
-HRESULT Resample(const DSoundVoice& voice, const std::int16_t* in, Samples* out) {
+template <typename Sample>
+void SpreadToStereo(const Sample* mono, std::size_t frames, std::int16_t* out) {
+  for (std::size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = DeviceSample(mono[i]);
+}
+
+// Mono samples at the start of `samples` become stereo frames in place. Going from the end, no
+// sample is overwritten before it is read.
+void SpreadToStereoInPlace(std::int16_t* samples, std::size_t frames) {
+  for (std::size_t i = frames; i-- > 0;) samples[2 * i] = samples[2 * i + 1] = samples[i];
+}
+
+// At the device rate a buffer has as many device frames as own ones, so each own frame goes
+// straight to its device frame. 16-bit stereo never comes here: the mixer reads it as it is.
+void ConvertAtDeviceRate(const DSoundVoice& voice, std::int16_t* out) {
+  if (voice.format.wBitsPerSample == 16) {
+    SpreadToStereo(voice.ownSamples.get(), voice.ownFrames, out);
+  } else if (voice.format.nChannels == 1) {
+    SpreadToStereo(voice.OwnBytes(), voice.ownFrames, out);
+  } else {
+    Widen(voice.OwnBytes(), voice.ownFrames * kDeviceChannels, out);
+  }
+}
+
+// Writes deviceFrames frames of the buffer's own channels from the start of `out`. soxr reads
+// 16-bit samples in place; 8-bit ones are widened first.
+HRESULT Resample(const DSoundVoice& voice, std::int16_t* out) {
   const unsigned channels = voice.format.nChannels;
-  *out = NewSamples(voice.deviceFrames * channels);
-  if (*out == nullptr) return DSERR_OUTOFMEMORY;
+  Samples widened;
+  const std::int16_t* in = voice.ownSamples.get();
+  if (voice.format.wBitsPerSample == 8) {
+    widened = NewSamples(voice.ownFrames * channels);
+    if (widened == nullptr) return DSERR_OUTOFMEMORY;
+    Widen(voice.OwnBytes(), voice.ownFrames * channels, widened.get());
+    in = widened.get();
+  }
   const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   std::size_t usedFrames = 0;
   std::size_t madeFrames = 0;
-  const soxr_error_t error =
-      soxr_oneshot(voice.format.nSamplesPerSec, kDeviceRateHz, channels, in, voice.ownFrames, &usedFrames,
-                   out->get(), voice.deviceFrames, &madeFrames, &io, &quality, nullptr);
-  return error == nullptr ? DS_OK : DSERR_GENERIC;
-}
-
-Samples SpreadToStereo(Samples mono, std::size_t frames) {
-  Samples stereo = NewSamples(frames * kDeviceChannels);
-  if (stereo == nullptr) return nullptr;
-  for (std::size_t i = 0; i < frames; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
-  return stereo;
+  const soxr_error_t error = soxr_oneshot(voice.format.nSamplesPerSec, kDeviceRateHz, channels, in, voice.ownFrames,
+                                          &usedFrames, out, voice.deviceFrames, &madeFrames, &io, &quality, nullptr);
+  if (error != nullptr) return DSERR_GENERIC;
+  std::fill(out + madeFrames * channels, out + voice.deviceFrames * channels, std::int16_t{0});
+  return DS_OK;
 }
 
 }  // namespace
@@ -77,23 +96,27 @@ HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format) {
   return DS_OK;
 }
 
+bool DSoundIsDeviceFormat(const WAVEFORMATEX& format) {
+  return format.nSamplesPerSec == kDeviceRateHz && format.nChannels == kDeviceChannels &&
+         format.wBitsPerSample == 16;
+}
+
 std::size_t DSoundDeviceFramesFor(std::size_t ownFrames, std::uint32_t rateHz) {
   const std::uint64_t frames = (std::uint64_t{ownFrames} * kDeviceRateHz + rateHz / 2) / rateHz;
   return std::max<std::size_t>(1, static_cast<std::size_t>(frames));
 }
 
+// One block, written once: at the device rate straight from the own bytes; otherwise resampled
+// into it (mono into its first half, then spread to stereo there).
 HRESULT DSoundConvertToDevice(const DSoundVoice& voice, Samples* samples) {
-  Samples converted = WidenTo16Bits(voice);
+  Samples converted = NewSamples(voice.deviceFrames * kDeviceChannels);
   if (converted == nullptr) return DSERR_OUTOFMEMORY;
-  if (voice.format.nSamplesPerSec != kDeviceRateHz) {
-    Samples resampled;
-    const HRESULT result = Resample(voice, converted.get(), &resampled);
+  if (voice.format.nSamplesPerSec == kDeviceRateHz) {
+    ConvertAtDeviceRate(voice, converted.get());
+  } else {
+    const HRESULT result = Resample(voice, converted.get());
     if (FAILED(result)) return result;
-    converted = std::move(resampled);
-  }
-  if (voice.format.nChannels == 1) {
-    converted = SpreadToStereo(std::move(converted), voice.deviceFrames);
-    if (converted == nullptr) return DSERR_OUTOFMEMORY;
+    if (voice.format.nChannels == 1) SpreadToStereoInPlace(converted.get(), voice.deviceFrames);
   }
   *samples = std::move(converted);
   return DS_OK;

@@ -28,7 +28,7 @@ std::size_t RunFrames(const DSoundVoice& voice, std::size_t frames) {
 // The samples the voice adds in its next run; none when it is silent (or absent).
 Run RunOf(const DSoundVoice* voice, std::size_t frames) {
   if (voice == nullptr || voice->deviceSamples == nullptr || voice->gain <= 0.0f) return Run{};
-  return Run{voice->deviceSamples.get() + voice->positionFrames * kDeviceChannels,
+  return Run{voice->deviceSamples + voice->positionFrames * kDeviceChannels,
              RunFrames(*voice, frames) * kDeviceChannels};
 }
 

@@ -159,7 +159,11 @@ bool ResolveFileName(const char* name, std::string& path) {
   return true;
 }
 
+// A name that opens as written is what the resolver would choose first; trying it before any
+// lookup saves a stat for every file that a chart names exactly.
 std::FILE* OpenFileForReading(const char* name, const char* mode) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  if (std::FILE* file = std::fopen(name, mode)) return file;
   std::string path;
   if (!ResolveFileName(name, path)) return nullptr;
   return std::fopen(path.c_str(), mode);

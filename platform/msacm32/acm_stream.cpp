@@ -1,5 +1,8 @@
 // The ACM entry points: format suggestion, and streams that remember a source format and
-// convert whole sounds through libsndfile.
+// convert whole sounds through libsndfile. PCM that is already in the destination format is
+// copied as it stands, without libsndfile.
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/handle_table.h"
@@ -39,6 +42,31 @@ bool SamePcm(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
 bool PreparedFor(HACMSTREAM stream, const ACMSTREAMHEADER* header) {
   return (header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED) != 0 &&
          header->dwReservedDriver[0] == reinterpret_cast<DWORD_PTR>(stream);
+}
+
+// 8- and 16-bit PCM converts to itself: libsndfile would hand back the very bytes it read.
+bool ConvertsToItself(const HACMSTREAM__& stream) {
+  return stream.source.coding == SourceCoding::kPcm &&
+         stream.source.header.wBitsPerSample == stream.pcm.wBitsPerSample;
+}
+
+// Whole frames, as many as both the source and the destination hold; a partial last frame of
+// the source is not used.
+void CopyPcm(const HACMSTREAM__& stream, ACMSTREAMHEADER* header) {
+  const DWORD frameBytes = stream.pcm.nBlockAlign;
+  const DWORD bytes = std::min(header->cbSrcLength, header->cbDstLength) / frameBytes * frameBytes;
+  std::memcpy(header->pbDst, header->pbSrc, bytes);
+  header->cbSrcLengthUsed = bytes;
+  header->cbDstLengthUsed = bytes;
+}
+
+// Decodes the header's whole source through libsndfile, as one file in memory.
+MMRESULT DecodePcm(const HACMSTREAM__& stream, ACMSTREAMHEADER* header) {
+  MemorySoundFile file(WaveFileHead(stream.source.record, header->cbSrcLength), header->pbSrc, header->cbSrcLength);
+  if (!file.Open() || file.info().channels != stream.pcm.nChannels) return ACMERR_NOTPOSSIBLE;
+  header->cbDstLengthUsed = file.ReadPcm(header->pbDst, header->cbDstLength, stream.pcm.wBitsPerSample);
+  header->cbSrcLengthUsed = file.BodyBytesRead();
+  return MMSYSERR_NOERROR;
 }
 
 // Shared argument checks of the three header calls.
@@ -112,10 +140,12 @@ MMRESULT acmStreamConvert(HACMSTREAM stream, ACMSTREAMHEADER* header, DWORD flag
   if (!PreparedFor(stream, header)) return ACMERR_UNPREPARED;
   header->cbSrcLengthUsed = 0;
   header->cbDstLengthUsed = 0;
-  MemorySoundFile file(WaveFileHead(stream->source.record, header->cbSrcLength), header->pbSrc, header->cbSrcLength);
-  if (!file.Open() || file.info().channels != stream->pcm.nChannels) return ACMERR_NOTPOSSIBLE;
-  header->cbDstLengthUsed = file.ReadPcm(header->pbDst, header->cbDstLength, stream->pcm.wBitsPerSample);
-  header->cbSrcLengthUsed = file.BodyBytesRead();
+  if (ConvertsToItself(*stream)) {
+    CopyPcm(*stream, header);
+  } else {
+    const MMRESULT decoded = DecodePcm(*stream, header);
+    if (decoded != MMSYSERR_NOERROR) return decoded;
+  }
   header->fdwStatus |= ACMSTREAMHEADER_STATUSF_DONE;
   return MMSYSERR_NOERROR;
 }

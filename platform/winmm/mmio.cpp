@@ -1,20 +1,34 @@
-// Multimedia file I/O over a stdio stream opened through the file name resolver. Each handle
-// keeps its own position so that chunk bounds never need ftell.
+// Multimedia file I/O over a file opened through the file name resolver. Each handle keeps its
+// own position and reads with pread at it, never through stdio: seeking is then free, chunk
+// bounds never need ftell, and a window of read-ahead serves the small reads of chunk headers
+// and format records, so that a WAV file's head costs one read however the caller walks it.
+// Reads at least as large as the window go straight to the caller's block.
 #include "platform/winmm/mmio.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/handle_table.h"
 #include "platform/kernel32/file_names.h"
 
+namespace {
+constexpr std::size_t kWindowBytes = 4096;
+}  // namespace
+
 struct HMMIO__ {
-  std::FILE* stream;
-  std::uint64_t fileBytes;  // at most 2^32 - 1: RIFF offsets are 32-bit
-  std::uint64_t position;
+  std::FILE* stream = nullptr;  // owns the descriptor; only closed through stdio
+  int descriptor = -1;
+  std::uint64_t fileBytes = 0;  // at most 2^32 - 1: RIFF offsets are 32-bit
+  std::uint64_t position = 0;
+  std::uint64_t windowStart = 0;  // file offset of window[0]
+  std::size_t windowBytes = 0;    // bytes of the file held in window; the rest is not read
+  BYTE window[kWindowBytes];
 };
 
 namespace {
@@ -25,25 +39,70 @@ constexpr std::uint64_t kMaxRiffOffset = 0xFFFFFFFFu;
 
 HandleTable<HMMIO__> g_files;
 
-std::uint64_t FileBytes(std::FILE* stream) {
+std::uint64_t FileBytes(int descriptor) {
   struct stat st;
-  if (fstat(fileno(stream), &st) != 0) return 0;
+  if (fstat(descriptor, &st) != 0) return 0;
   return std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), kMaxRiffOffset);
 }
 
 bool SeekTo(HMMIO file, std::uint64_t position) {
   if (position > kMaxRiffOffset + 1) return false;
-  if (std::fseek(file->stream, static_cast<long>(position), SEEK_SET) != 0) return false;
   file->position = position;
   return true;
+}
+
+// One pread at `offset`, retried when interrupted: the bytes read, 0 at the end, -1 on error.
+ssize_t ReadAt(HMMIO file, void* out, std::size_t bytes, std::uint64_t offset) {
+  ssize_t got;
+  do {
+    got = pread(file->descriptor, out, bytes, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Copies what the window holds at the position; 0 when it holds nothing there.
+std::size_t TakeFromWindow(HMMIO file, BYTE* out, std::size_t bytes) {
+  if (file->position < file->windowStart || file->position >= file->windowStart + file->windowBytes) return 0;
+  const std::size_t at = static_cast<std::size_t>(file->position - file->windowStart);
+  const std::size_t taken = std::min(bytes, file->windowBytes - at);
+  std::memcpy(out, file->window + at, taken);
+  file->position += taken;
+  return taken;
+}
+
+// The next piece at the position: from the window, straight from the file for a request the
+// window could not hold, or from the window once it is filled there. 0 at the end, -1 on error.
+ssize_t ReadPiece(HMMIO file, BYTE* out, std::size_t bytes) {
+  const std::size_t taken = TakeFromWindow(file, out, bytes);
+  if (taken > 0) return static_cast<ssize_t>(taken);
+  if (bytes >= kWindowBytes) {
+    const ssize_t got = ReadAt(file, out, bytes, file->position);
+    if (got > 0) file->position += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  const ssize_t got = ReadAt(file, file->window, kWindowBytes, file->position);
+  if (got <= 0) return got;
+  file->windowStart = file->position;
+  file->windowBytes = static_cast<std::size_t>(got);
+  return static_cast<ssize_t>(TakeFromWindow(file, out, bytes));
+}
+
+// Reads up to `bytes` from the position on, as far as the file goes; the count read, or -1.
+long long Read(HMMIO file, BYTE* out, std::size_t bytes) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = ReadPiece(file, out + done, bytes - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(done);
 }
 
 // Reads exactly `bytes` bytes without passing `end`.
 bool ReadExactly(HMMIO file, void* out, std::uint64_t bytes, std::uint64_t end) {
   if (file->position + bytes > end) return false;
-  const std::size_t got = std::fread(out, 1, bytes, file->stream);
-  file->position += got;
-  return got == bytes;
+  return Read(file, static_cast<BYTE*>(out), bytes) == static_cast<long long>(bytes);
 }
 
 DWORD ReadLittleEndian32(const BYTE* bytes) {
@@ -82,7 +141,10 @@ HMMIO mmioOpenA(LPCSTR fileName, MMIOINFO* info, DWORD openFlags) {
   if (fileName == nullptr || info != nullptr || (openFlags & ~MMIO_ALLOCBUF) != 0) return nullptr;
   std::FILE* stream = OpenFileForReading(fileName, "rb");
   if (stream == nullptr) return nullptr;
-  HMMIO file = new HMMIO__{stream, FileBytes(stream), 0};
+  HMMIO file = new HMMIO__;
+  file->stream = stream;
+  file->descriptor = fileno(stream);
+  file->fileBytes = FileBytes(file->descriptor);
   g_files.Add(file);
   return file;
 }
@@ -114,10 +176,7 @@ MMRESULT mmioAscend(HMMIO file, MMCKINFO* chunk, UINT flags) {
 
 LONG mmioRead(HMMIO file, HPSTR buffer, LONG bytes) {
   if (!g_files.Contains(file) || bytes < 0 || (buffer == nullptr && bytes > 0)) return -1;
-  const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(bytes), file->stream);
-  file->position += got;
-  if (got < static_cast<std::size_t>(bytes) && std::ferror(file->stream)) return -1;
-  return static_cast<LONG>(got);
+  return static_cast<LONG>(Read(file, reinterpret_cast<BYTE*>(buffer), static_cast<std::size_t>(bytes)));
 }
 
 MMRESULT mmioClose(HMMIO file, UINT flags) {

@@ -71,21 +71,24 @@ TEST_F(Lifetime, CallsRaceTheMixOnAnotherThreadSafely) {
       std::this_thread::sleep_for(std::chrono::microseconds(20));  // a device waits between passes
     }
   });
-  WAVEFORMATEX format = PcmFormat(22050, 1, 8);
-  for (int round = 0; round < 200; ++round) {
-    IDirectSoundBuffer* buffer = Buffer(format, std::vector<BYTE>(600, static_cast<BYTE>(round)));
-    buffer->Play(0, 0, round % 2 == 0 ? DSBPLAY_LOOPING : 0);
-    buffer->SetVolume(-round * 10);
-    buffer->SetCurrentPosition(static_cast<DWORD>(round));
-    Write(buffer, std::vector<BYTE>(600, 0x90));
-    DWORD status;
-    DWORD play;
-    buffer->GetStatus(&status);
-    buffer->GetCurrentPosition(&play, nullptr);
-    if (round % 3 == 0) buffer->Stop();
-    if (round % 5 == 0) {
-      buffers_.pop_back();
-      buffer->Release();
+  // A converted format, and the device's own, which the mixer reads in place between a
+  // buffer's Unlock and its next Lock.
+  for (WAVEFORMATEX format : {PcmFormat(22050, 1, 8), PcmFormat(44100, 2, 16)}) {
+    for (int round = 0; round < 200; ++round) {
+      IDirectSoundBuffer* buffer = Buffer(format, std::vector<BYTE>(600, static_cast<BYTE>(round)));
+      buffer->Play(0, 0, round % 2 == 0 ? DSBPLAY_LOOPING : 0);
+      buffer->SetVolume(-round * 10);
+      buffer->SetCurrentPosition(static_cast<DWORD>(round));
+      Write(buffer, std::vector<BYTE>(600, 0x90));
+      DWORD status;
+      DWORD play;
+      buffer->GetStatus(&status);
+      buffer->GetCurrentPosition(&play, nullptr);
+      if (round % 3 == 0) buffer->Stop();
+      if (round % 5 == 0) {
+        buffers_.pop_back();
+        buffer->Release();
+      }
     }
   }
   running = false;

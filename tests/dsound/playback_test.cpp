@@ -104,6 +104,55 @@ TEST_F(Playback, UnlockWhilePlayingChangesTheSoundInPlace) {
   EXPECT_EQ(Pull(10), Frames(Ramp(1000), 250, 10));
 }
 
+TEST_F(Playback, WhatIsWrittenPlaysOnlyFromUnlock) {
+  // The device's own format, which the mixer reads in place, and one it converts.
+  const struct Case {
+    const char* what;
+    WAVEFORMATEX format;
+    std::vector<BYTE> before;
+    std::vector<BYTE> after;
+    std::vector<std::int16_t> heardBefore;
+    std::vector<std::int16_t> heardAfter;
+  } cases[] = {
+      {"16-bit stereo", PcmFormat(44100, 2, 16), BytesOf(Constant(1000, 100)), BytesOf(Ramp(1000)),
+       Constant(50, 100), Frames(Ramp(1000), 150, 10)},
+      {"16-bit mono", PcmFormat(44100, 1, 16), BytesOf(std::vector<std::int16_t>(1000, 100)),
+       BytesOf(std::vector<std::int16_t>(1000, -7)), Constant(50, 100), Constant(10, -7)},
+  };
+  for (const Case& c : cases) {
+    IDirectSoundBuffer* buffer = Buffer(c.format, c.before);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK) << c.what;
+    Pull(100);
+    LPVOID block = nullptr;
+    DWORD blockBytes = 0;
+    ASSERT_EQ(buffer->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK) << c.what;
+    EXPECT_EQ(std::memcmp(block, c.before.data(), blockBytes), 0) << c.what << ": Lock reads back what was written";
+    std::memcpy(block, c.after.data(), blockBytes);
+    EXPECT_EQ(Pull(50), c.heardBefore) << c.what << ": while locked, the mixer keeps the sound it had";
+    ASSERT_EQ(buffer->Unlock(block, blockBytes, nullptr, 0), DS_OK) << c.what;
+    EXPECT_EQ(Pull(10), c.heardAfter) << c.what << ": from Unlock on, the new sound plays";
+    ASSERT_EQ(buffer->Stop(), DS_OK);
+  }
+}
+
+TEST_F(Playback, AtTheDeviceRateEachFrameBecomesOneDeviceFrame) {
+  const struct Case {
+    const char* what;
+    WAVEFORMATEX format;
+    std::vector<BYTE> bytes;
+    std::vector<std::int16_t> heard;
+  } cases[] = {
+      {"16-bit mono goes to both channels", PcmFormat(44100, 1, 16), BytesOf({1, -2, 300, -32768}),
+       {1, 1, -2, -2, 300, 300, -32768, -32768}},
+      {"8-bit stereo is widened, channels kept", PcmFormat(44100, 2, 8), {0x00, 0xFF, 0x80, 0x40},
+       {-32768, 32512, 0, -16384}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Buffer(c.format, c.bytes)->Play(0, 0, 0), DS_OK) << c.what;
+    EXPECT_EQ(Pull(c.heard.size() / 2), c.heard) << c.what;
+  }
+}
+
 TEST_F(Playback, MixSumsVoicesAndClipsOnceAtTheEnd) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -330,6 +331,33 @@ TEST_F(AcmStream, ConvertsOnlyPreparedHeadersAndNeverPastTheDestination) {
   EXPECT_TRUE(std::equal(dst.begin(), dst.end(), src.begin()));
   EXPECT_NE(h.fdwStatus & ACMSTREAMHEADER_STATUSF_DONE, 0u);
   EXPECT_EQ(acmStreamUnprepareHeader(stream_, &h, 0), 0u);
+}
+
+TEST_F(AcmStream, PcmToItselfTakesWholeFramesAndLeavesTheRestAlone) {
+  const struct Case {
+    const char* what;
+    std::size_t srcBytes;
+    std::size_t dstBytes;
+    DWORD usedBytes;  // on both sides
+  } cases[] = {
+      {"all of it, with room to spare", 400, 1000, 400},
+      {"a partial last frame is not used", 403, 1000, 400},
+      {"a destination cut inside a frame takes the frames that fit", 400, 103, 100},
+      {"less than a frame", 3, 100, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> src(c.srcBytes), dst(c.dstBytes, 0xAB);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<BYTE>(i * 7 + 1);
+    ACMSTREAMHEADER h = Header(src, dst);
+    ASSERT_EQ(acmStreamPrepareHeader(stream_, &h, 0), 0u) << c.what;
+    ASSERT_EQ(acmStreamConvert(stream_, &h, 0), 0u) << c.what;
+    EXPECT_EQ(h.cbSrcLengthUsed, c.usedBytes) << c.what;
+    EXPECT_EQ(h.cbDstLengthUsed, c.usedBytes) << c.what;
+    EXPECT_TRUE(std::equal(dst.begin(), dst.begin() + c.usedBytes, src.begin())) << c.what << ": the PCM as it was";
+    EXPECT_TRUE(std::all_of(dst.begin() + c.usedBytes, dst.end(), [](BYTE b) { return b == 0xAB; }))
+        << c.what << ": nothing is written past the PCM";
+    EXPECT_EQ(acmStreamUnprepareHeader(stream_, &h, 0), 0u) << c.what;
+  }
 }
 
 TEST_F(AcmStream, RefusesBadArgumentsAndDeadHandles) {

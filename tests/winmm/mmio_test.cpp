@@ -116,6 +116,50 @@ TEST_F(Mmio, FirstChunkNeedsAWholeHeader) {
   }
 }
 
+// Bytes that differ from their neighbours, so that a piece read from the wrong place shows.
+std::string Counting(std::size_t bytes, int start) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((start + i * 7) % 251));
+  return out;
+}
+
+TEST_F(Mmio, ReadsAndSeeksAnywhereInALargeFile) {
+  // A long chunk first puts the format record and the data far from the file's first bytes;
+  // the data is read in pieces of every size around what is read ahead at a time.
+  const std::string data = Counting(20000, 3);
+  const std::string format = Counting(18, 5);
+  ASSERT_NE(Open(Riff("WAVE", Chunk("junk", Counting(5001, 1)) + Chunk("fmt ", format) + Chunk("data", data))),
+            nullptr);
+  MMCKINFO fmt = {};
+  ASSERT_EQ(Find(kFmt, fmt), MMSYSERR_NOERROR);
+  char record[18];
+  ASSERT_EQ(mmioRead(file_, record, 18), 18);
+  EXPECT_EQ(std::string(record, 18), format);
+  ASSERT_EQ(mmioAscend(file_, &fmt, 0), MMSYSERR_NOERROR);
+  MMCKINFO chunk = {};
+  chunk.ckid = kData;
+  ASSERT_EQ(mmioDescend(file_, &chunk, &riff_, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+  EXPECT_EQ(chunk.cksize, data.size());
+
+  std::string read;
+  for (LONG piece : {1, 4095, 4096, 4097, 3000, 1}) {
+    std::string bytes(static_cast<std::size_t>(piece), '\0');
+    ASSERT_EQ(mmioRead(file_, &bytes[0], piece), piece);
+    read += bytes;
+  }
+  std::string rest(data.size(), '\0');
+  const LONG restBytes = static_cast<LONG>(data.size() - read.size());
+  EXPECT_EQ(mmioRead(file_, &rest[0], static_cast<LONG>(rest.size())), restBytes) << "the file ends first";
+  read += rest.substr(0, static_cast<std::size_t>(restBytes));
+  EXPECT_TRUE(read == data) << "the data read in pieces differs from the file's";
+
+  ASSERT_EQ(mmioAscend(file_, &fmt, 0), MMSYSERR_NOERROR) << "back to the end of the format chunk";
+  ASSERT_EQ(mmioDescend(file_, &chunk, &riff_, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+  char first[4];
+  ASSERT_EQ(mmioRead(file_, first, 4), 4);
+  EXPECT_EQ(std::string(first, 4), data.substr(0, 4));
+}
+
 TEST_F(Mmio, TheSearchRunsForwardOnly) {
   ASSERT_NE(Open(Riff("WAVE", Chunk("data", "abcd") + Chunk("fmt ", std::string(16, 'f')))), nullptr);
   MMCKINFO format = {};
