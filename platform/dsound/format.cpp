@@ -66,7 +66,9 @@ HRESULT Resample(const DSoundVoice& voice, std::int16_t* out) {
     Widen(voice.OwnBytes(), voice.ownFrames * channels, widened.get());
     in = widened.get();
   }
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  // No dither: its noise is seeded at random, and the same buffer must always mix the same.
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   std::size_t usedFrames = 0;
   std::size_t madeFrames = 0;

@@ -291,6 +291,18 @@ TEST_P(Conversion, KeepsPitchLengthAndLevel) {
   EXPECT_NEAR(peak, kToneAmplitude * 32767, 0.03 * 32767) << "the level stays";
 }
 
+TEST_P(Conversion, IsTheSameEveryTime) {
+  const SourceFormat& f = GetParam();
+  const auto ownFrames = static_cast<std::size_t>(f.rateHz * f.seconds);
+  std::vector<std::vector<std::int16_t>> mixes;
+  for (int copy = 0; copy < 2; ++copy) {
+    IDirectSoundBuffer* buffer = Buffer(PcmFormat(f.rateHz, f.channels, f.bits), Tone(f, ownFrames));
+    ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    mixes.push_back(Pull(static_cast<std::size_t>(44100 * f.seconds) + 100));
+  }
+  EXPECT_EQ(mixes[0], mixes[1]) << "two buffers of the same sound convert to the same samples";
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
                          ::testing::Values(SourceFormat{22050, 1, 8, 1.0}, SourceFormat{8000, 1, 8, 0.25},
                                            SourceFormat{11025, 2, 8, 0.25}, SourceFormat{22050, 2, 16, 0.25},
