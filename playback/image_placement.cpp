@@ -13,6 +13,24 @@ namespace {
 // and the corners are saturated, so absurd values give an empty or clipped copy, not overflow.
 LONG Saturate(long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
+// One axis of a cut: source pixels `from` to `to` (exclusive), placed at `at` in the area.
+struct CutAxis {
+  long long from;
+  long long to;
+  long long at;
+  long long Size() const { return to - from; }
+};
+
+// A cut reaching over the area's start loses its first pixels; one reaching over its end, its
+// last ones.
+void FitInsideArea(CutAxis& axis) {
+  if (axis.at < 0) {
+    axis.from -= axis.at;
+    axis.at = 0;
+  }
+  if (axis.at + axis.Size() > kImageAreaSize) axis.to += kImageAreaSize - axis.at - axis.Size();
+}
+
 }  // namespace
 
 void PlaceWholeImage(int w, int h, RECT* dst, RECT* src) {
@@ -24,27 +42,10 @@ void PlaceWholeImage(int w, int h, RECT* dst, RECT* src) {
 }
 
 void PlaceImageCut(const BgaDef& def, int imageHeight, RECT* dst, RECT* src) {
-  long long x1 = def.nSrcLeft, y1 = def.nSrcTop, x2 = def.nSrcRight, y2 = def.nSrcBottom;
-  long long dx = def.nDstX, dy = def.nDstY;
-  long long w = x2 - x1, hh = y2 - y1;
-  if (dx < 0) {
-    x1 -= dx;
-    w = x2 - x1;
-    dx = 0;
-  }
-  if (dx + w > kImageAreaSize) {
-    x2 += kImageAreaSize - dx - w;
-    w = x2 - x1;
-  }
-  if (dy < 0) {
-    y1 -= dy;
-    hh = y2 - y1;
-    dy = 0;
-  }
-  if (dy + hh > kImageAreaSize) {
-    y2 += kImageAreaSize - dy - hh;
-    hh = y2 - y1;
-  }
-  *src = RECT{Saturate(x1), Saturate(imageHeight - y1 - hh), Saturate(x2), Saturate(imageHeight - y1)};
-  *dst = RECT{Saturate(dx), Saturate(dy), Saturate(dx + w), Saturate(dy + hh)};
+  CutAxis x{def.nSrcLeft, def.nSrcRight, def.nDstX};
+  CutAxis y{def.nSrcTop, def.nSrcBottom, def.nDstY};
+  FitInsideArea(x);
+  FitInsideArea(y);
+  *src = RECT{Saturate(x.from), Saturate(imageHeight - y.to), Saturate(x.to), Saturate(imageHeight - y.from)};
+  *dst = RECT{Saturate(x.at), Saturate(y.at), Saturate(x.at + x.Size()), Saturate(y.at + y.Size())};
 }
