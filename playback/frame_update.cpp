@@ -29,8 +29,9 @@ using namespace playfield;
 
 namespace {
 
-// A y far above any screen; pixel distances are saturated to it so that absurd measure
-// lengths or scroll speeds cannot overflow.
+// A y far above any screen. Pixel distances and y values are kept between it and its negation,
+// so that absurd measure lengths or scroll speeds cannot overflow; such records are off-screen
+// either way.
 constexpr int kFarAbove = INT_MIN / 4;
 
 int TruncPixels(double pixels) {
