@@ -209,7 +209,8 @@ void DrawImageArea() {
 // frozen, with empty image layers. Sounds still playing run on.
 void CheckEndOfChart(int t) {
   const int last = g_pBMS->nMeasures - 1;
-  if (last < 0 || t <= static_cast<long long>(std::trunc(g_pBMS->pMeasures[last].dStart))) return;
+  // Compared as doubles: the start of a measure after an endless one is beyond any integer.
+  if (last < 0 || !(t > std::trunc(g_pBMS->pMeasures[last].dStart))) return;
   g_bPaused = 1;
   g_nStartTick = g_nSampleTick;
   SeekPlayback(g_nStartMeasure, &g_nSeekOffset);

@@ -110,6 +110,16 @@ TEST_F(FrameUpdate, BarsAboveTheTopAreLaidOutAfreshWhenTheMultiplierGrows) {
   EXPECT_EQ(NoteTop(28), -1) << "the note of measure 8 is far above the top now";
 }
 
+TEST_F(FrameUpdate, AnAbsurdMeasureLengthLeavesTheRestFarAbove) {
+  Play("#00102:1e300\n#00111:01\n#00211:01\n#00305:01\n");
+  Frame(0);
+  EXPECT_EQ(BarY(1), kBar0YAtStart - 64);
+  EXPECT_LT(BarY(2), -1000000) << "beyond the endless measure";
+  Frame(g_pBarList[1].nTime + 1);
+  EXPECT_EQ(g_pKeyList[0].bDone, 1);
+  EXPECT_EQ(g_pKeyList[1].bDone, 0);
+}
+
 TEST_F(FrameUpdate, TwoPlayerChartsDrawBarLinesOnBothSides) {
   Play("#PLAYER 3\n#00121:01\n#00205:01\n");
   Frame(0);
