@@ -182,10 +182,9 @@ bool ShowImage(const PlayRecord& record) {
   const int part = record.nChannel - kBgaDefChannelBase;
   if (!IsImageLayer(part) || record.pTarget == nullptr) return false;
   const BgaDef& def = *static_cast<const BgaDef*>(record.pTarget);
-  const bool validSlot = def.nBmp >= 0 && def.nBmp < kObjectIdCount;
-  CDIB* image = validSlot ? g_pDDraw->pImage[def.nBmp] : nullptr;
+  const CDIB* image = g_pDDraw->ImageInSlot(def.nBmp);
   PlaceImageCut(def, image ? image->GetHeight() : 0, &dst, &src);
-  g_pDDraw->DrawImageSlotRect(validSlot ? def.nBmp : -1, &dst, &src, part);
+  g_pDDraw->DrawImageSlotRect(def.nBmp, &dst, &src, part);
   return true;
 }
 

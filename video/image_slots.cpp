@@ -21,6 +21,8 @@ int CDDraw::FreeImage(int slot) {
   return 0;
 }
 
+CDIB* CDDraw::ImageInSlot(int slot) const { return IsSlot(slot) ? pImage[slot] : nullptr; }
+
 int CDDraw::DrawImageSlotRect(int slot, const RECT* dst, const RECT* src, int part) {
-  return DrawImageRect(IsSlot(slot) ? pImage[slot] : nullptr, dst, src, part);
+  return DrawImageRect(ImageInSlot(slot), dst, src, part);
 }

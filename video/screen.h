@@ -59,6 +59,8 @@ class CDDraw {
   // 1 when not: the slot is then empty.
   int LoadBmp(const char* path, int slot);
   int FreeImage(int slot);  // 0
+  // The image in the slot; null when the slot is empty or no slot.
+  CDIB* ImageInSlot(int slot) const;
 
   // ---- Drawing into the back surface and the image layers (drawing.cpp) ----
   // Copies rectangle src of the part (null: all of it) with its top-left at (x, y); no clipping.
