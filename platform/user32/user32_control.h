@@ -39,3 +39,10 @@ std::uint32_t UserScreenPixel(int x, int y);
 typedef void (*MessageBoxListener)(HWND owner, const char* text, const char* caption, UINT type,
                                    void* context);
 void SetMessageBoxListener(MessageBoxListener listener, void* context);
+
+// The thread's one modal loop, run by menus, message boxes and the open dialog: it dispatches
+// posted messages (also those from other processes) and input until `finished(context)` is
+// true. `waitFd` (-1 for none), when readable, also wakes the loop, so that a caller can wait on
+// a child process's pipe; `finished` is asked again after every wake.
+typedef bool (*ModalLoopFinished)(void* context);
+void UserRunModalLoop(ModalLoopFinished finished, void* context, int waitFd);
