@@ -65,9 +65,11 @@ const CodingRule* RuleOf(const WAVEFORMATEX& header, const BYTE* extra) {
   return rule != nullptr && rule->inExtensible ? rule : nullptr;
 }
 
+// The zeros that end a list are not sizes: a record of 0 bits must not match them.
 bool BitsAccepted(const CodingRule& rule, WORD bits) {
   if (rule.bits[0] == 0) return true;
   for (WORD accepted : rule.bits) {
+    if (accepted == 0) break;
     if (accepted == bits) return true;
   }
   return false;
