@@ -1,7 +1,7 @@
 // The codings the converter accepts, as a table, and the block arithmetic that bounds what a
 // source decodes to. The checks are those libsndfile makes when it opens such a file, done
 // here so that a format it would refuse is refused before any buffer is sized for it.
-#include "platform/msacm32/source_format.h"
+#include "platform/msacm32/source_format_private.h"
 
 #include <cstring>
 
