@@ -1,3 +1,4 @@
+// Chart loading: header commands, line ends, channel events and their positions, tempo events, measure lengths, the chart's sounds and images.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
