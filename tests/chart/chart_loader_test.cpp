@@ -1,4 +1,4 @@
-// Chart loading: header commands, line ends, channel events and their positions, tempo events, measure lengths, the chart's sounds and images.
+// Chart loading: header commands, line ends, channel events and positions, tempo, lengths, sounds, images.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// The ACM stand-in: every encoding decoded as libsndfile reads it, refused sources, size predictions, header calls.
+// The ACM stand-in: every encoding as libsndfile reads it, refused sources, size predictions, header calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
