@@ -1,7 +1,6 @@
 #include "tests/layering/include_rules.h"
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -67,6 +66,22 @@ std::string PlatformRefusal(bool angled, const fs::path& header) {
   return !angled && IsSystemHeader(header) ? "a system header in platform code" : "";
 }
 
+// An #include line's opening character (< or ") and the name between it and its closer.
+bool ParseInclude(const std::string& line, char& opener, std::string& name) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return false;
+  at = line.find_first_not_of(" \t", at + 1);
+  const std::string keyword = "include";
+  if (at == std::string::npos || line.compare(at, keyword.size(), keyword) != 0) return false;
+  at = line.find_first_not_of(" \t", at + keyword.size());
+  if (at == std::string::npos || (line[at] != '<' && line[at] != '"')) return false;
+  opener = line[at];
+  const std::size_t end = line.find(opener == '<' ? '>' : '"', at + 1);
+  if (end == std::string::npos) return false;
+  name = line.substr(at + 1, end - at - 1);
+  return true;
+}
+
 bool IsSourceFile(const fs::path& path) { return path.extension() == ".h" || path.extension() == ".cpp"; }
 
 }  // namespace
@@ -75,17 +90,17 @@ std::vector<IncludeViolation> CheckIncludes(const fs::path& file, const std::str
   const std::string top = TopFolder(file);
   const bool system = kSystemFolders.count(top) != 0;
   if (!system && top != kPlatformFolder) return {};
-  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   std::vector<IncludeViolation> found;
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
-    std::smatch match;
-    if (!std::regex_search(line, match, kInclude)) continue;
-    const bool angled = match[1] == "<";
-    const fs::path header = angled ? fs::path(match[2].str()) : ResolveQuoted(file, match[2].str());
+    char opener = 0;
+    std::string name;
+    if (!ParseInclude(line, opener, name)) continue;
+    const bool angled = opener == '<';
+    const fs::path header = angled ? fs::path(name) : ResolveQuoted(file, name);
     const std::string reason = system ? SystemRefusal(angled, header) : PlatformRefusal(angled, header);
-    if (!reason.empty()) found.push_back({file.generic_string(), number, match[2].str() + ": " + reason});
+    if (!reason.empty()) found.push_back({file.generic_string(), number, name + ": " + reason});
   }
   return found;
 }

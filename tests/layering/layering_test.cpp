@@ -12,6 +12,7 @@ TEST(Layering, TheCheckTellsAllowedFromForbiddenIncludes) {
     bool allowed;
   } cases[] = {
       {"sound/wav_loader.cpp", "<algorithm>", true},
+      {"sound/wav_loader.cpp", " #  include <SDL2/SDL_audio.h>", false},
       {"sound/wav_loader.cpp", "\"sound/debug_log.h\"", true},
       {"video/screen.cpp", "\"screen.h\"", true},
       {"chart/chart.h", "\"platform/windows_types.h\"", true},
@@ -33,7 +34,8 @@ TEST(Layering, TheCheckTellsAllowedFromForbiddenIncludes) {
       {"tools/velmora_dump.cpp", "\"platform/dsound/dsound_private.h\"", true},
   };
   for (const Case& c : cases) {
-    const std::string text = "// a file\n#include " + std::string(c.include) + "\n";
+    const std::string line = c.include[0] == ' ' ? c.include : "#include " + std::string(c.include);
+    const std::string text = "// a file\n" + line + "\n";
     const std::vector<IncludeViolation> found = CheckIncludes(c.file, text);
     EXPECT_EQ(found.empty(), c.allowed) << c.file << " including " << c.include;
     if (!found.empty()) {
