@@ -3,6 +3,9 @@
 // button's position share one layout.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/user32/popup_paint_private.h"
 
