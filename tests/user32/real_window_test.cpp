@@ -10,6 +10,10 @@
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
 #include "platform/winmm/winmm.h"
+#include "platform/user32/popup_drawing_private.h"
+#include "platform/user32/window_private.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_dir.h"
 #include "tests/user32/logged_window.h"
 #include "tests/video/xvfb.h"
 
@@ -18,6 +22,52 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
+
+// The menu test's state: what the screen showed while the menu was open.
+struct MenuShot {
+  std::string display;
+  std::string path;
+  std::vector<MenuLine> lines;
+  int differences = -1;
+  std::string first;
+};
+MenuShot g_menuShot;
+
+// Pixels of the screen at `origin` that differ from the menu popup's picture (first entry
+// highlighted, as the menu opens).
+int CountDifferences(const Picture& shot, POINT origin, const PopupPicture& popup, std::string* first) {
+  int differences = 0;
+  for (int y = 0; y < popup.height; ++y) {
+    for (int x = 0; x < popup.width; ++x) {
+      const std::uint32_t seen = shot.At(origin.x + x, origin.y + y);
+      const std::uint32_t drawn = popup.pixels[static_cast<std::size_t>(y) * popup.width + x];
+      if (seen != drawn && differences++ == 0) {
+        *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  return differences;
+}
+
+// Dispatched inside the menu's loop: looks at the screen, then closes the menu with Escape.
+LRESULT ShootTheMenu(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) {
+    const PopupPicture popup = DrawMenuPopup(g_menuShot.lines, 0);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    for (int attempt = 0; attempt < 20 && g_menuShot.differences != 0; ++attempt) {
+      Picture shot;
+      if (Screenshot(g_menuShot.display, g_menuShot.path, &shot)) {
+        g_menuShot.differences = CountDifferences(shot, origin, popup, &g_menuShot.first);
+      }
+      if (g_menuShot.differences != 0) Sleep(50);
+    }
+    UserInput escape{UserInputKind::kKeyDown};
+    escape.key = VK_ESCAPE;
+    UserInjectInput(window, escape);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
 
 // The command's standard output, without the final newline; empty when it failed.
 std::string Shell(const std::string& command) {
@@ -110,6 +160,32 @@ TEST_F(RealWindow, ACp932TitleReadsAsUtf8) {
   ASSERT_TRUE(SetWindowTextA(window, "-Trance- \x83\x65\x83\x58\x83\x67  [\x92\x4e\x82\xa9] "));
   DispatchQueued();
   EXPECT_EQ(Shell("xdotool getwindowname " + id), "-Trance- テスト  [誰か] ");
+}
+
+TEST_F(RealWindow, TheOpenSystemMenuShowsOverTheWindowsPicture) {
+  if (Shell("command -v import").empty()) GTEST_SKIP() << "ImageMagick's import is not installed";
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = ShootTheMenu;
+  windowClass.lpszClassName = "RealWindow_Menu";
+  RegisterClassExA(&windowClass);
+  const HWND window = CreateWindowExA(0, "RealWindow_Menu", "menu", WS_POPUP | WS_VISIBLE, 40, 30, 300, 200, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  made.push_back(window);
+  for (const MenuEntry& entry : GetSystemMenu(window, FALSE)->entries) {
+    g_menuShot.lines.push_back(MenuLine{entry.text, entry.separator});
+  }
+  TempDir dir;
+  g_menuShot.display = getenv("DISPLAY");
+  g_menuShot.path = (dir.path() / "screen.ppm").string();
+  UserInput f10{UserInputKind::kKeyDown};
+  f10.key = VK_F10;
+  UserInjectInput(window, f10);
+  PostMessageA(window, WM_USER, 0, 0);
+  DispatchQueued();
+  EXPECT_EQ(g_menuShot.differences, 0) << "pixels of the open menu that differ from its picture; first at "
+                                       << g_menuShot.first;
 }
 
 }  // namespace
