@@ -224,7 +224,8 @@ TEST_F(RealWindow, TheWindowShowsItsClassIcon) {
     id = Shell("xdotool search --name '^Velmora icon test$'");
   }
   ASSERT_FALSE(id.empty());
-  const std::string icon = Shell("xprop -notype -f _NET_WM_ICON 32c -id " + id.substr(0, id.find('\n')) + " _NET_WM_ICON");
+  const std::string xid = id.substr(0, id.find('\n'));
+  const std::string icon = Shell("xprop -notype -f _NET_WM_ICON 32c -id " + xid + " _NET_WM_ICON");
   // Width, height, then ARGB pixels row by row from the top.
   const std::string top = "32, 32, " + std::to_string(0xFFFF0000u) + ", ";
   ASSERT_NE(icon.find(top), std::string::npos) << "32 × 32, red at the top-left: " << icon.substr(0, 80);
