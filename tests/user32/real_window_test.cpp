@@ -10,6 +10,10 @@
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
 #include "platform/winmm/winmm.h"
+#include "platform/user32/resources.h"
+#include "platform/user32/window_private.h"
+#include "tests/support/bmp_fields.h"
+#include "tests/support/temp_dir.h"
 #include "tests/user32/logged_window.h"
 #include "tests/video/xvfb.h"
 
@@ -110,6 +114,48 @@ TEST_F(RealWindow, ACp932TitleReadsAsUtf8) {
   ASSERT_TRUE(SetWindowTextA(window, "-Trance- \x83\x65\x83\x58\x83\x67  [\x92\x4e\x82\xa9] "));
   DispatchQueued();
   EXPECT_EQ(Shell("xdotool getwindowname " + id), "-Trance- テスト  [誰か] ");
+}
+
+// A 32 × 32 8-bit icon: the top half red, the bottom half blue (rows are stored bottom-up).
+std::string IconFile() {
+  RawBmpFields fields;
+  fields.width = fields.height = kIconSizePixels;
+  fields.bitCount = 8;
+  fields.colourCount = 2;
+  fields.table = std::string("\xFF\x00\x00\x00\x00\x00\xFF\x00", 8);  // blue, red (B, G, R, 0)
+  for (int row = 0; row < kIconSizePixels; ++row) fields.pixels += std::string(32, row < 16 ? '\0' : '\1');
+  return MakeBmp(fields);
+}
+
+TEST_F(RealWindow, TheWindowShowsItsClassIcon) {
+  if (Shell("command -v xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+  static const std::string file = IconFile();
+  static const ResourceEntry entries[] = {
+      {103, ResourceKind::kIcon, reinterpret_cast<const BYTE*>(file.data()), file.size()}};
+  UserRegisterResources(entries, 1);
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(103));
+  windowClass.lpszClassName = "RealWindow_Icon";
+  ASSERT_NE(windowClass.hIcon, nullptr);
+  RegisterClassExA(&windowClass);
+  const HWND window = CreateWindowExA(0, "RealWindow_Icon", "Velmora icon test", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                      nullptr, nullptr, nullptr, nullptr);
+  made.push_back(window);
+  UserRegisterResources(nullptr, 0);
+  std::string id;
+  for (int attempt = 0; attempt < 50 && id.empty(); ++attempt, Sleep(20)) {
+    DispatchQueued();
+    id = Shell("xdotool search --name '^Velmora icon test$'");
+  }
+  ASSERT_FALSE(id.empty());
+  const std::string xid = id.substr(0, id.find('\n'));
+  const std::string icon = Shell("xprop -notype -f _NET_WM_ICON 32c -id " + xid + " _NET_WM_ICON");
+  // Width, height, then ARGB pixels row by row from the top.
+  const std::string top = "32, 32, " + std::to_string(0xFFFF0000u) + ", ";
+  ASSERT_NE(icon.find(top), std::string::npos) << "32 × 32, red at the top-left: " << icon.substr(0, 80);
+  EXPECT_NE(icon.find(std::to_string(0xFF0000FFu)), std::string::npos) << "blue below";
 }
 
 }  // namespace
