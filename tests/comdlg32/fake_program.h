@@ -1,4 +1,5 @@
-// A temporary folder of small shell scripts that stand in for the programs a test runs.
+// A temporary folder of small shell scripts that stand in for the programs a test runs, and
+// environment variables set for one test.
 #pragma once
 
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 class FakeProgramFolder {
  public:
@@ -30,4 +33,36 @@ class FakeProgramFolder {
 
  private:
   std::string path_;
+};
+
+// Sets (or, with null, unsets) variables; the old values come back at the end of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+      Set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) Set(it->name, it->wasSet ? it->value.c_str() : nullptr);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    bool wasSet;
+    std::string value;
+  };
+  static void Set(const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<Saved> saved_;
 };
