@@ -23,10 +23,11 @@ class FakeProgramFolder {
 
   const std::string& path() const { return path_; }
 
-  // Writes an executable `name` that runs `body` under /bin/sh; returns its path.
+  // Writes an executable `name` that runs `body` under /bin/sh, with the system's own PATH
+  // (tests point PATH at this folder alone); returns its path.
   std::string Add(const std::string& name, const std::string& body) const {
     const std::string file = path_ + "/" + name;
-    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::ofstream(file) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << body << "\n";
     chmod(file.c_str(), 0755);
     return file;
   }
