@@ -1,0 +1,115 @@
+// Real SDL2 windows on an Xvfb display of the test's own: input sent with xdotool arrives as
+// messages, and a CP932 title reads as UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kernel32/kernel32.h"
+#include "platform/user32/user32.h"
+#include "platform/user32/user32_control.h"
+#include "platform/winmm/winmm.h"
+#include "tests/user32/logged_window.h"
+#include "tests/video/xvfb.h"
+
+// SDL's X11 video opens a D-Bus connection whose process-wide allocations libdbus frees only
+// at its own shutdown, which SDL leaves alone; the leak checker is not to count them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+// The command's standard output, without the final newline; empty when it failed.
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pclose(pipe) != 0) return "";
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+class RealWindow : public LoggedWindows {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new Xvfb(800, 600);
+    if (xvfb_->display().empty()) return;
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    LoggedWindows::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (xvfb_->display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_FALSE(UserIsHeadless()) << "SDL's x11 driver runs on " << xvfb_->display();
+    LoggedWindows::SetUp();
+  }
+
+  // A shown window and its X window id, found by its (unique) title.
+  std::string MakeShown(const char* title, HWND* window) {
+    *window = Make(title, WS_POPUP | WS_VISIBLE);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      DispatchQueued();
+      const std::string id = Shell(std::string("xdotool search --name '^") + title + "$'");
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      Sleep(20);
+    }
+    return "";
+  }
+
+  // Dispatches what comes for up to two seconds or until `message` has reached the procedure.
+  static bool Await(UINT message, WPARAM wParam) {
+    const DWORD start = timeGetTime();
+    while (timeGetTime() - start < 2000) {
+      DispatchQueued();
+      for (const Seen& s : g_seen) {
+        if (s.message == message && s.wParam == wParam) return true;
+      }
+      Sleep(5);
+    }
+    return false;
+  }
+
+  static Xvfb* xvfb_;
+};
+
+Xvfb* RealWindow::xvfb_ = nullptr;
+
+TEST_F(RealWindow, AKeyPressAndADoubleClickArriveAsMessages) {
+  HWND window = nullptr;
+  const std::string id = MakeShown("Velmora input test", &window);
+  ASSERT_FALSE(id.empty()) << "xdotool finds the SDL window by its title";
+  ASSERT_FALSE(Shell("xdotool windowfocus --sync " + id + " key Return; echo done").empty());
+  EXPECT_TRUE(Await(WM_KEYDOWN, VK_RETURN)) << "Enter reached the procedure as WM_KEYDOWN 13";
+
+  g_seen.clear();
+  ASSERT_FALSE(Shell("xdotool mousemove --window " + id + " 30 20 click --repeat 2 --delay 60 1; echo done").empty());
+  EXPECT_TRUE(Await(WM_LBUTTONDBLCLK, MK_LBUTTON)) << "the second press of the double click";
+  bool pressFirst = false;
+  for (const Seen& s : g_seen) {
+    if (s.message == WM_LBUTTONDOWN) pressFirst = true;
+    if (s.message == WM_LBUTTONDBLCLK) {
+      EXPECT_TRUE(pressFirst) << "a plain press comes before the double click";
+      EXPECT_EQ(s.lParam, MAKELPARAM(30, 20)) << "client coordinates";
+      break;
+    }
+  }
+}
+
+TEST_F(RealWindow, ACp932TitleReadsAsUtf8) {
+  HWND window = nullptr;
+  const std::string id = MakeShown("Velmora title test", &window);
+  ASSERT_FALSE(id.empty());
+  // "-Trance- テスト  [誰か] " in CP932.
+  ASSERT_TRUE(SetWindowTextA(window, "-Trance- \x83\x65\x83\x58\x83\x67  [\x92\x4e\x82\xa9] "));
+  DispatchQueued();
+  EXPECT_EQ(Shell("xdotool getwindowname " + id), "-Trance- テスト  [誰か] ");
+}
+
+}  // namespace
