@@ -18,8 +18,8 @@
 // The chooser needs a display: with neither DISPLAY nor WAYLAND_DISPLAY set, or with neither
 // program on PATH, the call gives FALSE (CDERR_INITIALIZATION) and one line on standard error
 // naming the programs. Only these variables count, not whether the window system itself opened
-// a display, so a test can put a fake chooser first on PATH and set DISPLAY to any value while
-// the windows stay headless.
+// a display, so a test can put a fake chooser first on PATH and set WAYLAND_DISPLAY (or
+// DISPLAY) to any value while the windows stay headless.
 #pragma once
 
 #include <cstdint>

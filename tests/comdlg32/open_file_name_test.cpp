@@ -16,11 +16,13 @@ namespace {
 
 constexpr char kInitialName[] = "initial";
 
-// PATH holds only the fake chooser's folder; DISPLAY names a display nobody opens, so that the
-// dialog's display rule is met while the window system stays headless.
+// PATH holds only the fake chooser's folder; WAYLAND_DISPLAY names a display nobody opens, so
+// that the dialog's display rule is met while the window system stays headless. (DISPLAY would
+// do as well, but with it set SDL's start-up has D-Bus try an X11 session bus, which leaks.)
 class FakeChooser {
  public:
-  FakeChooser() : environment_{{"PATH", folder_.path().c_str()}, {"DISPLAY", ":velmora-test"}} {}
+  FakeChooser()
+      : environment_{{"PATH", folder_.path().c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", "velmora-test"}} {}
   void Is(const std::string& body) const { folder_.Add("zenity", body); }
   std::string File(const char* name) const { return folder_.path() + "/" + name; }
 
@@ -76,8 +78,8 @@ TEST(GetOpenFileName, TheChoosersAnswerBecomesTheResult) {
 
 TEST(GetOpenFileName, NoChooserOrNoDisplayGivesFalse) {
   FakeChooser emptyPath;  // no zenity or kdialog written
-  for (const char* display : {":velmora-test", static_cast<const char*>(nullptr)}) {
-    ScopedEnvironment environment{{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}};
+  for (const char* display : {"velmora-test", static_cast<const char*>(nullptr)}) {
+    ScopedEnvironment environment{{"WAYLAND_DISPLAY", display}};
     std::vector<char> buffer(260);
     OPENFILENAMEA dialog = Dialog(buffer);
     testing::internal::CaptureStderr();
