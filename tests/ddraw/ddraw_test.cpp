@@ -1,3 +1,4 @@
+// The DirectDraw stand-in: device and surfaces, exact and keyed copies, refused blits, device contexts, lifetimes.
 #include <gtest/gtest.h>
 
 #include <vector>

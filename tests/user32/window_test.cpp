@@ -1,3 +1,4 @@
+// The window stand-in: client areas, SetWindowPos flags, refused calls, the headless screen, message boxes.
 #include <gtest/gtest.h>
 
 #include <string>
