@@ -1,3 +1,4 @@
+// CDIB loading from BMP files, Clear, and CDDraw's image slots.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The background image layer: source rows, pixels where the file puts them, damaged files, StretchRectTo.
 #include <gtest/gtest.h>
 
 #include <climits>
