@@ -42,14 +42,14 @@ int NextChoosable(const MenuSession& session, int from, int step) {
   return -1;
 }
 
-// The entry whose mnemonic (the character after '&') is the key; -1 when none.
+// The entry whose mnemonic letter is the key (a virtual-key code: 'A' to 'Z', '0' to '9'); -1
+// when none.
 int EntryWithMnemonic(const MenuSession& session, WPARAM key) {
-  for (std::size_t i = 0; i < session.entries.size(); ++i) {
-    const std::string& text = session.entries[i].text;
-    const std::size_t amp = text.find('&');
-    if (session.entries[i].separator || amp == std::string::npos || amp + 1 >= text.size()) continue;
-    const auto mnemonic = static_cast<unsigned char>(text[amp + 1]);
-    if (static_cast<WPARAM>(std::toupper(mnemonic)) == key) return static_cast<int>(i);
+  for (std::size_t i = 0; i < session.lines.size(); ++i) {
+    const char mnemonic = MenuLineMnemonic(session.lines[i]);
+    if (mnemonic != 0 && static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(mnemonic))) == key) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

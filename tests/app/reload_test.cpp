@@ -113,7 +113,8 @@ TEST(ReloadTest, CancelledDialogAtStartUp) {
     FakeChooser chooser("exit 1");
     PlayerRig rig;
     std::string line = "-N3";
-    out = "exit " + std::to_string(WinMain(nullptr, nullptr, line.data(), 0)) + " runs " + std::to_string(chooser.Runs());
+    out = "exit " + std::to_string(WinMain(nullptr, nullptr, line.data(), 0));
+    out += " runs " + std::to_string(chooser.Runs());
     out += g_hWnd == nullptr ? " no window" : " a window";
   });
   EXPECT_EQ(report, "exit -1 runs 1 no window");

@@ -117,7 +117,7 @@ TEST(WindowProcTest, PauseAndResumeReachEverySlot) {
     rig.Start(WriteSoundChart(rig, "song.bme", ""));
     CFrameCounter counter;
     rig.Key(VK_RETURN);
-    rig.AdvanceClock(1200);
+    rig.AdvanceClock(2000);  // past both sounds of measure 0 (at 1000 and 1923 ms)
     DrawFrame(&counter);
     out += SoundsPlaying();
     for (auto step : {+[](PlayerRig& r) { r.Key(VK_SPACE); }, +[](PlayerRig& r) { r.Key(VK_SPACE); },

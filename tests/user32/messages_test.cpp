@@ -8,100 +8,17 @@
 
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/user32/logged_window.h"
 
 namespace {
 
-struct Seen {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-
-std::vector<Seen> g_seen;
-// What the procedure answers WM_CREATE with.
-LRESULT g_createResult = 0;
-UINT g_lastPlacementFlags = 0;
-// WM_CREATE's record as the procedure saw it.
-std::string g_createdClass;
-int g_createdWidth = 0;
-
-LRESULT CALLBACK_Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  g_seen.push_back(Seen{window, message, wParam, lParam});
-  if (message == WM_CREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    g_createdClass = create->lpszClass;
-    g_createdWidth = create->cx;
-    return g_createResult;
-  }
-  if (message == WM_WINDOWPOSCHANGING) {
-    g_lastPlacementFlags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    g_seen.back().wParam = static_cast<WPARAM>(frame.left);  // where the window still is
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-constexpr char kClass[] = "Messages_Test";
-
-class Messages : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = CALLBACK_Log;
-    windowClass.lpszClassName = kClass;
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
-  }
-  void SetUp() override {
-    g_seen.clear();
-    g_createResult = 0;
-    DrainQueue();
-  }
-  void TearDown() override {
-    for (HWND w : made) DestroyWindow(w);
-    DrainQueue();
-  }
-
-  HWND Make(const char* title = "t") {
-    const HWND w = CreateWindowExA(0, kClass, title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 10, 10, 200, 100,
-                                   nullptr, nullptr, nullptr, nullptr);
-    made.push_back(w);
-    return w;
-  }
-
-  static void DrainQueue() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
-  // Dispatches what is queued, up to and without WM_QUIT.
-  static void DispatchQueued() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) {
-      PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-  }
-
-  static std::vector<UINT> MessagesSeen() {
-    std::vector<UINT> messages;
-    for (const Seen& s : g_seen) messages.push_back(s.message);
-    return messages;
-  }
-
-  std::vector<HWND> made;
-};
+using Messages = LoggedWindows;
 
 TEST_F(Messages, ClassesAreRegisteredOncePerNameAndCompleteOnly) {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.lpszClassName = "messages_test";
+  windowClass.lpszClassName = "logged_test";
   EXPECT_EQ(RegisterClassExA(&windowClass), 0) << "class names compare without regard to case, as in Win32";
   const struct {
     const char* name;
@@ -129,15 +46,15 @@ TEST_F(Messages, CreateSendsWmCreateWithTheWindowUsableAndDestroySendsWmDestroy)
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(MessagesSeen(), std::vector<UINT>{WM_CREATE});
   EXPECT_EQ(g_seen[0].window, w);
-  EXPECT_EQ(g_createdClass, kClass);
-  EXPECT_EQ(g_createdWidth, 200);
+  EXPECT_EQ(g_createdClass, kLoggedClass);
+  EXPECT_EQ(g_createdWidth, 460);
 
   char title[64];
   EXPECT_EQ(GetWindowTextA(w, title, sizeof title), 12);
   EXPECT_STREQ(title, "Velmora 0.04");
   char className[64];
-  EXPECT_EQ(GetClassNameA(w, className, sizeof className), static_cast<int>(sizeof kClass - 1));
-  EXPECT_STREQ(className, kClass);
+  EXPECT_EQ(GetClassNameA(w, className, sizeof className), static_cast<int>(sizeof kLoggedClass - 1));
+  EXPECT_STREQ(className, kLoggedClass);
 
   g_seen.clear();
   EXPECT_TRUE(DestroyWindow(w));
@@ -296,8 +213,8 @@ TEST_F(Messages, WindowsAreEnumeratedAndFoundByClassAndTitle) {
       reinterpret_cast<LPARAM>(&listed)));
   EXPECT_EQ(listed, (std::vector<HWND>{a, b})) << "oldest first";
   EXPECT_FALSE(EnumWindows([](HWND, LPARAM) { return FALSE; }, 0)) << "the callback stopped it";
-  EXPECT_EQ(FindWindowA(kClass, nullptr), a);
-  EXPECT_EQ(FindWindowA(kClass, "second"), b);
+  EXPECT_EQ(FindWindowA(kLoggedClass, nullptr), a);
+  EXPECT_EQ(FindWindowA(kLoggedClass, "second"), b);
   EXPECT_EQ(FindWindowA("Nothing", nullptr), nullptr);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "tests/video/bmp_builder.h"
+#include "tests/support/bmp_fields.h"
 #include "tests/video/screen_fixture.h"
 
 namespace {
