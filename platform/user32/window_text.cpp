@@ -4,6 +4,7 @@
 
 #include "platform/kernel32/text_encoding.h"
 #include "platform/user32/backend_private.h"
+#include "platform/user32/user32_control.h"
 #include "platform/user32/window_private.h"
 
 int CopyWindowString(const std::string& text, LPSTR buffer, int size) {
@@ -14,9 +15,17 @@ int CopyWindowString(const std::string& text, LPSTR buffer, int size) {
   return static_cast<int>(length);
 }
 
-void ShowWindowTitle(WindowRecord& record) {
-  const std::string utf8 = AnsiTextToUtf8(record.title.data(), record.title.size());
-  Backend().setTitle(record, utf8.c_str());
+namespace {
+std::string TitleUtf8(const WindowRecord& record) {
+  return AnsiTextToUtf8(record.title.data(), record.title.size());
+}
+}  // namespace
+
+void ShowWindowTitle(WindowRecord& record) { Backend().setTitle(record, TitleUtf8(record).c_str()); }
+
+std::string UserWindowTitleUtf8(HWND window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  return record != nullptr ? TitleUtf8(*record) : "";
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {

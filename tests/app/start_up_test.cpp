@@ -11,10 +11,12 @@
 #include "chart/chart.h"
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/dsound/dsound_control.h"
+#include "platform/user32/user32_control.h"
 #include "playback/playback_state.h"
 #include "sound/sound_device.h"
 #include "tests/app/isolated.h"
 #include "tests/app/player_rig.h"
+#include "tests/support/chart_text_samples.h"
 #include "video/screen.h"
 
 namespace {
@@ -48,6 +50,22 @@ TEST(StartUpTest, ChartWithoutHeaderLines) {
     out = rig.Title();
   });
   EXPECT_EQ(report, "-(no genre)- (no title)  [(no artist)] ");
+}
+
+// The chart's bytes reach the window unchanged; the window system shows them in the chart's
+// encoding.
+TEST(StartUpTest, TitleShowsEachChartsTextsInItsOwnEncoding) {
+  ScopedEncodingOverride none(nullptr);
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    const std::string report = RunIsolated([&sample](std::string& out) {
+      PlayerRig rig;
+      rig.Write(sample.FileOnDisk(), TestWav(100));
+      rig.Start(rig.Write("song.bms", sample.Chart()));
+      out = UserWindowTitleUtf8(g_hWnd);
+    });
+    EXPECT_EQ(report, "-" + sample.genre + "- " + sample.title + "  [" + sample.artist + "] ")
+        << sample.name;
+  }
 }
 
 enum class Failure { kSoundDevice, kScreen, kMissingChart, kNotCompiling, kLongPath, kWindowClassTaken };
