@@ -5,6 +5,9 @@
 //   ratio_to_line_scan   its bytes per second over the line scan's (target: at least 0.25)
 //   peak_per_chart_byte  most bytes allocated at once during load and compile, per chart byte
 //   peak_less_events     the same less the event records and their sort pointers (target: 3)
+// Counter of the encoding benchmark, which times the chart's encoding decision (part of each
+// load) on the same bytes:
+//   share_of_load        its time over the rest of a load and compile (target: at most 0.05)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "platform/kernel32/text_encoding.h"
 
 namespace {
 
@@ -113,6 +117,7 @@ const std::string& ChartPath() {
 }
 
 double g_lineScanSeconds = 0.0;  // per pass, from the line-scan benchmark of this run
+double g_loadSeconds = 0.0;      // per pass, from the load benchmark of this run
 
 size_t ScanLines(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -172,6 +177,7 @@ void BM_LoadAndCompile(benchmark::State& state) {
     eventBytes = events * (sizeof(BmsEvent) + sizeof(BmsEvent*));
   }
   const double perPass = seconds / static_cast<double>(state.iterations());
+  g_loadSeconds = perPass;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   state.counters["events"] = static_cast<double>(events);
   state.counters["ratio_to_line_scan"] = g_lineScanSeconds > 0 ? g_lineScanSeconds / perPass : 0.0;
@@ -180,6 +186,29 @@ void BM_LoadAndCompile(benchmark::State& state) {
       static_cast<double>(peak - eventBytes) / static_cast<double>(size);
 }
 BENCHMARK(BM_LoadAndCompile)->Unit(benchmark::kMillisecond);
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f));
+  std::fclose(f);
+  return bytes;
+}
+
+void BM_EncodingDecision(benchmark::State& state) {
+  const std::string bytes = ReadWhole(ChartPath());
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(DetectTextCodePage(bytes.data(), bytes.size()));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double perPass = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["share_of_load"] =
+      g_loadSeconds > perPass ? perPass / (g_loadSeconds - perPass) : 0.0;
+}
+BENCHMARK(BM_EncodingDecision)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

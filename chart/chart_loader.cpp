@@ -1,6 +1,7 @@
-// CBMS::Load: the chart file read whole, a counting pass that takes the resource definitions
-// and sizes the event lists, the chart's images and sounds loaded into the device slots, then
-// a storing pass that takes the header values and stores the events.
+// CBMS::Load: the chart file read whole, its encoding made the process's ANSI code page, a
+// counting pass that takes the resource definitions and sizes the event lists, the chart's
+// images and sounds loaded into the device slots, then a storing pass that takes the header
+// values and stores the events.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "chart/header_commands.h"
 #include "chart/text_helpers.h"
 #include "platform/kernel32/file_names.h"
+#include "platform/kernel32/kernel32.h"
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
 #include "video/screen.h"
@@ -115,6 +117,9 @@ void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, int mea
 int CBMS::Load(const char* path, int measureOffset) {
   ChartText text;
   if (!ReadChartText(path, text)) return LoadFailed(path);
+  // Before any file is looked up by a name from the chart: names are read in the chart's
+  // encoding.
+  SetAnsiCodePageFromText(text.bytes.get(), text.size);
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};

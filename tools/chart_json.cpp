@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "chart/chart.h"
-#include "tools/text_encoding.h"
+#include "platform/kernel32/text_encoding.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void AppendString(std::string& out, const char* text) {
     return;
   }
   out += '"';
-  for (const char c : ChartTextToUtf8(text)) {
+  for (const char c : AnsiTextToUtf8(text, std::strlen(text))) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -6,6 +6,6 @@
 
 class CBMS;
 
-// Strings are UTF-8 (see text_encoding.h) or null; times are milliseconds; a number that is
-// not finite is written as null.
+// Strings are UTF-8 (AnsiTextToUtf8, platform/kernel32/text_encoding.h) or null; times are
+// milliseconds; a number that is not finite is written as null.
 std::string ChartToJson(const CBMS& chart);

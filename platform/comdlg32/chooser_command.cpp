@@ -17,11 +17,7 @@ namespace {
 // What execvp searches when PATH is unset.
 constexpr const char* kDefaultPath = "/bin:/usr/bin";
 
-std::string AnsiToUtf8(const char* text) {
-  std::string utf8;
-  Cp932ToUtf8(text, std::strlen(text), InvalidBytes::kReplace, utf8);
-  return utf8;
-}
+std::string AnsiToUtf8(const char* text) { return AnsiTextToUtf8(text, std::strlen(text)); }
 
 std::vector<std::string> SplitPatterns(const char* list) {
   std::vector<std::string> patterns;

@@ -6,7 +6,7 @@
 // both choosers show their first filter; the others follow in order. Neither matches patterns
 // without regard to case on its own in every setup, so every ASCII letter outside a bracket
 // expression becomes a bracket of both cases (*.bms → *.[bB][mM][sS]) for both programs.
-// Title and descriptions are the program's ANSI text (CP932) and go out as UTF-8.
+// Title and descriptions are the program's ANSI text (GetACP) and go out as UTF-8.
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@
 // chosen path is the file system's own (UTF-8) name.
 //
 // The chooser is zenity when it is in a folder of PATH, else kdialog, started straight from an
-// argument vector (no shell). Title and filter descriptions are the program's ANSI text (CP932)
+// argument vector (no shell). Title and filter descriptions are the program's ANSI text (GetACP)
 // and reach the chooser as UTF-8. The filter pair at nFilterIndex is shown first; its patterns
 // match without regard to case for both choosers: every ASCII letter outside a bracket
 // expression becomes a bracket of both cases (*.bms → *.[bB][mM][sS]).

@@ -1,5 +1,5 @@
-// The file name resolver: Windows-style separators, case-insensitive matching and CP932
-// names, with a cache of directory listings.
+// The file name resolver: Windows-style separators, case-insensitive matching and names in
+// the ANSI code page, with a cache of directory listings.
 #include "platform/kernel32/file_names.h"
 
 #include <dirent.h>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
 
 namespace {
@@ -30,17 +31,16 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Splits at `\` and `/`, stepping over whole characters: a UTF-8 sequence where there is one,
-// else a Shift-JIS pair, whose second byte may be 0x5C without being a separator.
+// else a pair of the ANSI code page, whose second byte may be 0x5C without being a separator.
 std::vector<std::string> SplitComponents(const std::string& name) {
+  const UINT codePage = GetACP();
   std::vector<std::string> parts;
   std::string current;
   const auto* s = reinterpret_cast<const unsigned char*>(name.data());
   for (size_t i = 0; i < name.size();) {
     size_t n = Utf8SequenceLength(s + i, name.size() - i);
-    if (n == 0) n = (IsShiftJisLead(s[i]) && i + 1 < name.size()) ? 2 : 1;
+    if (n == 0) n = (IsDoubleByteLead(codePage, s[i]) && i + 1 < name.size()) ? 2 : 1;
     if (n == 1 && (s[i] == '\\' || s[i] == '/')) {
       if (!current.empty()) parts.push_back(current);
       current.clear();
@@ -97,15 +97,27 @@ const std::vector<std::string>* ListDirectory(const std::string& dir) {
   return &listing.entries;
 }
 
+// The UTF-8 names that `component` may mean: itself, and when it is no UTF-8, its reading in
+// the ANSI code page, then in CP932, the encoding of most charts, should the chart's own
+// encoding have been misjudged.
+std::vector<std::string> CandidateNames(const std::string& component) {
+  std::vector<std::string> wanted{component};
+  if (IsValidUtf8(component.data(), component.size())) return wanted;
+  std::string converted;
+  for (const UINT codePage : {GetACP(), kCodePageJapanese}) {
+    if (CodePageToUtf8(codePage, component.data(), component.size(), InvalidBytes::kFail,
+                       converted) &&
+        std::find(wanted.begin(), wanted.end(), converted) == wanted.end()) {
+      wanted.push_back(converted);
+    }
+  }
+  return wanted;
+}
+
 // The entry of `dir` that `component` means, or false. Entries come sorted, so the first
 // case-insensitive match is the smallest.
 bool MatchComponent(const std::string& dir, const std::string& component, std::string& found) {
-  std::vector<std::string> wanted{component};
-  std::string converted;
-  if (!IsValidUtf8(component.data(), component.size()) &&
-      Cp932ToUtf8(component.data(), component.size(), InvalidBytes::kFail, converted)) {
-    wanted.push_back(converted);
-  }
+  const std::vector<std::string> wanted = CandidateNames(component);
 
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   const std::vector<std::string>* entries = ListDirectory(dir);

@@ -2,11 +2,12 @@
 // system opens by a name from a chart or a dialog goes through here.
 //
 // Rules, per path component:
-//   - `\` and `/` both separate components (a `\` that is the second byte of a Shift-JIS
-//     character does not);
+//   - `\` and `/` both separate components (a `\` that is the second byte of a two-byte
+//     character of the ANSI code page, GetACP, does not);
 //   - a component that exists as written is taken;
 //   - otherwise the directory's entries are matched ASCII-case-insensitively, and a component
-//     that is not valid UTF-8 is also tried converted from CP932 to UTF-8;
+//     that is not valid UTF-8 is also tried converted to UTF-8 from the ANSI code page, then
+//     from CP932;
 //   - of several matches, one equal to the name byte for byte wins, then the smallest in byte
 //     order.
 // Absolute and relative names work as the OS takes them. A name that matches nothing resolves

@@ -3,18 +3,30 @@
 //   OutputDebugStringA  the debugger channel; on Linux that is standard error. The text is
 //                       written as given, nothing added.
 //   Sleep               milliseconds; on the virtual clock it advances the clock instead.
+//   GetACP              the ANSI code page: the encoding of the program's narrow texts. It
+//                       starts as 932 (Shift-JIS) and follows the chart last loaded.
 //
 // Extensions of this layer (not Win32):
 //   SetDebugListener    sends debugger output to a function instead (tests read the log).
+//   SetAnsiCodePageFromText  decides a chart's encoding from its bytes and makes it the ANSI
+//                       code page, as Windows would if the chart's author's locale were set;
+//                       the window title and the file name resolver then read the chart's
+//                       texts in it. The decision: DetectTextCodePage (text_encoding.h).
 //
 // See also clock.h (the process clock and its virtual mode) and file_names.h (how names from
 // charts and dialogs are found on a Linux file system).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/windows_types.h"
 
 void OutputDebugStringA(LPCSTR text);
 void Sleep(DWORD milliseconds);
+UINT GetACP();
+
+// Returns the code page now in force. Thread-safe, as is GetACP.
+UINT SetAnsiCodePageFromText(LPCSTR text, std::size_t size);
 
 // A listener receives every OutputDebugStringA text in place of standard error. Null restores
 // standard error. Not thread-safe: set it while no other thread writes debug output.

@@ -1,15 +1,87 @@
-// UTF-8 checks and CP932 to UTF-8 through iconv.
+// UTF-8 checks, the code page table, and conversions to UTF-8 through iconv.
 #include "platform/kernel32/text_encoding.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/text_encoding_private.h"
+
 namespace {
+
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t kReplacementBytes = 3;
+
+struct CodePageNames {
+  UINT codePage;
+  const char* iconvName;
+  const char* names[6];  // null-terminated
+};
+
+// GB18030 decodes every GBK text the same and also the four-byte forms that GBK tools write.
+const CodePageNames kCodePages[] = {
+    {kCodePageJapanese, "CP932", {"cp932", "shift_jis", "shift-jis", "sjis", "windows-31j"}},
+    {kCodePageChinese, "GB18030", {"cp936", "gbk", "gb2312", "gb18030"}},
+    {kCodePageKorean, "CP949", {"cp949", "uhc", "euc-kr", "ks_c_5601-1987"}},
+    {kCodePageTaiwan, "CP950", {"cp950", "big5"}},
+    {kCodePageUtf8, "UTF-8", {"utf-8", "utf8"}},
+};
+
+// One conversion step failed at `in`: a replacement is written and the byte skipped.
+void ReplaceInvalidByte(std::string& out, std::size_t& used, char*& in, std::size_t& inLeft) {
+  if (out.size() - used < kReplacementBytes) out.resize(out.size() * 2 + kReplacementBytes);
+  std::memcpy(&out[used], kReplacement, kReplacementBytes);
+  used += kReplacementBytes;
+  ++in;
+  --inLeft;
+}
+
+bool Convert(iconv_t cd, const char* text, std::size_t size, InvalidBytes invalid,
+             std::string& out) {
+  // Three UTF-8 bytes per input byte cover every code page here; the loop grows it otherwise.
+  std::string converted(size * 3 + 4, '\0');
+  char* in = const_cast<char*>(text);
+  std::size_t inLeft = size;
+  std::size_t used = 0;
+  while (inLeft > 0) {
+    char* outPtr = &converted[used];
+    std::size_t outLeft = converted.size() - used;
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    used = converted.size() - outLeft;
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      converted.resize(converted.size() * 2);
+    } else if (invalid == InvalidBytes::kFail) {
+      return false;
+    } else {
+      ReplaceInvalidByte(converted, used, in, inLeft);
+    }
+  }
+  converted.resize(used);
+  out = std::move(converted);
+  return true;
+}
+
 }  // namespace
+
+const char* IconvNameOfCodePage(UINT codePage) {
+  for (const CodePageNames& entry : kCodePages) {
+    if (entry.codePage == codePage) return entry.iconvName;
+  }
+  return nullptr;
+}
+
+UINT CodePageFromName(const char* name) {
+  for (const CodePageNames& entry : kCodePages) {
+    for (const char* const* n = entry.names; *n != nullptr; ++n) {
+      if (strcasecmp(*n, name) == 0) return entry.codePage;
+    }
+  }
+  return 0;
+}
 
 std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t left) {
   std::size_t n;
@@ -40,31 +112,33 @@ bool IsValidUtf8(const char* text, std::size_t size) {
   return true;
 }
 
-bool Cp932ToUtf8(const char* text, std::size_t size, InvalidBytes invalid, std::string& out) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  // One CP932 byte or pair becomes at most three UTF-8 bytes, as does the replacement.
-  std::string converted(size * 3, '\0');
-  char* in = const_cast<char*>(text);
-  std::size_t inLeft = size;
-  char* outPtr = &converted[0];
-  std::size_t outLeft = converted.size();
-  bool ok = true;
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) break;
-    if (invalid == InvalidBytes::kFail || errno == E2BIG || outLeft < kReplacementBytes) {
-      ok = false;
-      break;
-    }
-    std::memcpy(outPtr, kReplacement, kReplacementBytes);
-    outPtr += kReplacementBytes;
-    outLeft -= kReplacementBytes;
-    ++in;
-    --inLeft;
+// In GBK, UHC and Big5 every byte from 0x81 leads a pair; Shift-JIS keeps 0xA1-0xDF for
+// single half-width katakana.
+bool IsDoubleByteLead(UINT codePage, unsigned char c) {
+  switch (codePage) {
+    case kCodePageChinese:
+    case kCodePageKorean:
+    case kCodePageTaiwan: return c >= 0x81 && c <= 0xFE;
+    default: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
   }
+}
+
+bool CodePageToUtf8(UINT codePage, const char* text, std::size_t size, InvalidBytes invalid,
+                    std::string& out) {
+  const char* from = IconvNameOfCodePage(codePage);
+  if (from == nullptr) return false;
+  iconv_t cd = iconv_open("UTF-8", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  const bool ok = Convert(cd, text, size, invalid, out);
   iconv_close(cd);
-  if (!ok) return false;
-  converted.resize(converted.size() - outLeft);
-  out = converted;
-  return true;
+  return ok;
+}
+
+std::string AnsiTextToUtf8(const char* text, std::size_t size) {
+  if (IsValidUtf8(text, size)) return std::string(text, size);
+  std::string converted;
+  if (!CodePageToUtf8(GetACP(), text, size, InvalidBytes::kReplace, converted)) {
+    return std::string(size, '?');
+  }
+  return converted;
 }

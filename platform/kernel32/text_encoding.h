@@ -1,20 +1,52 @@
-// Text encodings of names and texts that come from charts: UTF-8 checks and the conversion
-// from CP932 (Shift-JIS, in which most charts are written) to UTF-8.
+// Text encodings of names and texts that come from charts: UTF-8 checks, the code pages charts
+// are written in, conversion to UTF-8 through iconv, and the decision which code page a chart's
+// text is in. The process's current choice is the ANSI code page (GetACP, kernel32.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "platform/windows_types.h"
+
+// Code pages by their Windows numbers.
+constexpr UINT kCodePageJapanese = 932;  // Shift-JIS with the Windows extensions
+constexpr UINT kCodePageChinese = 936;   // GBK
+constexpr UINT kCodePageKorean = 949;    // Unified Hangul Code, a superset of EUC-KR
+constexpr UINT kCodePageTaiwan = 950;    // Big5
+constexpr UINT kCodePageUtf8 = 65001;    // CP_UTF8
 
 // Length of the UTF-8 sequence at s (at most `left` bytes, left > 0), or 0 when none starts there.
 std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t left);
 
 bool IsValidUtf8(const char* text, std::size_t size);
 
-// How the conversion treats bytes that are no CP932 character.
+// True when `c` begins a two-byte character in the code page; for UTF-8 and unknown code pages,
+// as in CP932.
+bool IsDoubleByteLead(UINT codePage, unsigned char c);
+
+// How a conversion treats bytes that are no character of the code page.
 enum class InvalidBytes {
   kFail,     // the conversion fails
   kReplace,  // each becomes U+FFFD
 };
 
-// True and the UTF-8 text in `out` unless the conversion fails.
-bool Cp932ToUtf8(const char* text, std::size_t size, InvalidBytes invalid, std::string& out);
+// True and the UTF-8 text in `out` unless the conversion fails (or the code page is none of the
+// ones above).
+bool CodePageToUtf8(UINT codePage, const char* text, std::size_t size, InvalidBytes invalid,
+                    std::string& out);
+
+// A text in the ANSI code page, for showing: unchanged when it is valid UTF-8 (newer charts
+// are written in UTF-8 throughout), else converted, with U+FFFD for bytes that are no
+// character.
+std::string AnsiTextToUtf8(const char* text, std::size_t size);
+
+// The code page of a chart's text, decided once from its bytes:
+//   - VELMORA_ENCODING, when set to a name this layer knows ("cp932", "shift_jis", "cp949",
+//     "euc-kr", "gbk", "big5", "utf-8", ...), decides alone;
+//   - a text whose lines with non-ASCII bytes are all valid UTF-8 is UTF-8;
+//   - otherwise libuchardet judges those lines (the first 64 KiB of them); a
+//     verdict for one of the code pages above that also decodes them cleanly is taken;
+//   - anything else (no verdict, another charset, a verdict the bytes contradict: the short
+//     texts of a chart often draw a wrong single-byte guess) is CP932, the charts' tradition.
+// A text without non-ASCII bytes reads the same in all of them and gets CP932.
+UINT DetectTextCodePage(const char* text, std::size_t size);

@@ -27,9 +27,7 @@ struct MenuSession {
 std::vector<MenuLine> LinesOf(const std::vector<MenuEntry>& entries) {
   std::vector<MenuLine> lines;
   for (const MenuEntry& entry : entries) {
-    std::string text;
-    Cp932ToUtf8(entry.text.data(), entry.text.size(), InvalidBytes::kReplace, text);
-    lines.push_back(MenuLine{text, entry.separator});
+    lines.push_back(MenuLine{AnsiTextToUtf8(entry.text.data(), entry.text.size()), entry.separator});
   }
   return lines;
 }

@@ -27,9 +27,7 @@ struct BoxSession {
 };
 
 std::string Utf8(const char* text) {
-  std::string utf8;
-  Cp932ToUtf8(text, std::char_traits<char>::length(text), InvalidBytes::kReplace, utf8);
-  return utf8;
+  return AnsiTextToUtf8(text, std::char_traits<char>::length(text));
 }
 
 // An owner that shows a client area the box fits in.

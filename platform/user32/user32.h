@@ -11,7 +11,8 @@
 //                        minimises, SC_KEYMENU opens the system menu
 //   PostMessageA, SendMessageA, PeekMessageA (PM_NOREMOVE, PM_REMOVE), GetMessageA,
 //   TranslateMessage, DispatchMessageA, PostQuitMessage
-//   SetWindowTextA, GetWindowTextA   the program's ANSI text (CP932), shown as UTF-8
+//   SetWindowTextA, GetWindowTextA   the program's ANSI text (GetACP, kernel32.h), shown as
+//                        UTF-8
 //   GetClassNameA, EnumWindows, FindWindowA   this process's windows and those of other
 //                        processes of the same user; PostMessageA reaches both
 //   GetSystemMenu, InsertMenuItemA   the system menu, drawn by this layer (Alt+Space, F10 or a

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/user32/user32.h"
 #include "platform/windows_types.h"
@@ -44,6 +45,10 @@ void SetMessageBoxListener(MessageBoxListener listener, void* context);
 // True: boxes are drawn and run the modal loop also headless (until input closes them), so
 // that tests see the box as a user would. False (the default) restores standard error.
 void SetMessageBoxesDrawnHeadless(bool drawn);
+
+// The window's title as the window system shows it, in UTF-8 (GetWindowTextA gives the
+// program's own bytes); empty for no window.
+std::string UserWindowTitleUtf8(HWND window);
 
 // The thread's one modal loop, run by menus, message boxes and the open dialog: it dispatches
 // posted messages (also those from other processes) and input until `finished(context)` is

@@ -1,9 +1,10 @@
-// Window titles: kept as the program's ANSI bytes (CP932), shown by the backend as UTF-8.
+// Window titles: kept as the program's ANSI bytes (GetACP), shown by the backend as UTF-8.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/kernel32/text_encoding.h"
 #include "platform/user32/backend_private.h"
+#include "platform/user32/user32_control.h"
 #include "platform/user32/window_private.h"
 
 int CopyWindowString(const std::string& text, LPSTR buffer, int size) {
@@ -14,10 +15,17 @@ int CopyWindowString(const std::string& text, LPSTR buffer, int size) {
   return static_cast<int>(length);
 }
 
-void ShowWindowTitle(WindowRecord& record) {
-  std::string utf8;
-  Cp932ToUtf8(record.title.data(), record.title.size(), InvalidBytes::kReplace, utf8);
-  Backend().setTitle(record, utf8.c_str());
+namespace {
+std::string TitleUtf8(const WindowRecord& record) {
+  return AnsiTextToUtf8(record.title.data(), record.title.size());
+}
+}  // namespace
+
+void ShowWindowTitle(WindowRecord& record) { Backend().setTitle(record, TitleUtf8(record).c_str()); }
+
+std::string UserWindowTitleUtf8(HWND window) {
+  const WindowRecord* record = FindWindowRecord(window);
+  return record != nullptr ? TitleUtf8(*record) : "";
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel32/file_names.h"
+#include "platform/kernel32/kernel32.h"
+#include "tests/support/chart_text_samples.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -59,6 +61,30 @@ TEST_F(FileNames, FindsCp932NamesStoredAsUtf8) {
   EXPECT_EQ(Resolve(kCp932Song + "\\" + kCp932Sound + ".WAV"), "曲/音.wav");
   EXPECT_EQ(Resolve(kCp932So + ".bmp"), "ソ.bmp") << "a 0x5C trail byte is not a separator";
   EXPECT_EQ(Resolve("曲/音.wav"), "曲/音.wav");
+}
+
+// Names in the code page of the chart last loaded; CP932 names are still found after a
+// chart in another encoding. Big5's 許 ends in 0x5C, which must not split the name.
+TEST_F(FileNames, FindsNamesInTheAnsiCodePage) {
+  dir_.Write("소리/피아노.wav", "piano");
+  dir_.Write("許.wav", "big5");
+  struct Case {
+    const char* encoding;
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"cp949", EncodeText("소리\\피아노.WAV", "CP949"), "소리/피아노.wav"},
+      {"cp949", kCp932Song + "\\" + kCp932Sound + ".wav", "曲/音.wav"},
+      {"big5", EncodeText("許.wav", "BIG5"), "許.wav"},
+      {"cp932", EncodeText("許.wav", "BIG5"), "(none)"},
+      {"utf-8", kCp932So + ".bmp", "ソ.bmp"},
+  };
+  for (const Case& c : cases) {
+    ScopedEncodingOverride choice(c.encoding);
+    SetAnsiCodePageFromText("", 0);
+    EXPECT_EQ(Resolve(c.name), c.expected) << c.encoding << ": " << c.name;
+  }
+  SetAnsiCodePageFromText("", 0);
 }
 
 TEST_F(FileNames, OpensThroughTheResolver) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/chart_text_samples.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -103,6 +104,20 @@ TEST(VelmoraDump, WritesTextsAsUtf8Json) {
   EXPECT_NE(run.out.find("\"genre\": \"\\\"q\\\" \\\\ \\u0001 \xEF\xBF\xBD\",\n"),
             std::string::npos)
       << run.out;
+}
+
+TEST(VelmoraDump, ShowsEachChartsTextsInItsOwnEncoding) {
+  ScopedEncodingOverride none(nullptr);  // the child inherits the environment
+  TempDir dir;
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    const DumpResult run = Dump(dir, dir.Write("sample.bme", sample.Chart()).string());
+    ASSERT_EQ(run.status, 0) << sample.name << ": " << run.err;
+    for (const std::string& line : {"\"title\": \"" + sample.title + "\",\n",
+                                    "\"artist\": \"" + sample.artist + "\",\n",
+                                    "\"genre\": \"" + sample.genre + "\",\n"}) {
+      EXPECT_NE(run.out.find(line), std::string::npos) << sample.name << ": " << line << run.out;
+    }
+  }
 }
 
 TEST(VelmoraDump, ReportsFailuresOnStandardError) {

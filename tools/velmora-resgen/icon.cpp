@@ -1,5 +1,8 @@
 // Icon 103: the player's look at 32 × 32 — four lanes, alternate ones dark grey, one note of
-// each sprite colour falling towards a green judge line.
+// each sprite colour falling towards a green judge line; and the same drawing at the sizes of
+// the desktop's icon theme.
+#include <algorithm>
+
 #include "pictures.h"
 
 namespace {
@@ -30,10 +33,22 @@ const Shape kShapes[] = {
     {{24, 9, 30, 13}, kGrey},     {{25, 10, 29, 12}, kBlue},
 };
 
+// An edge of the 32-pixel drawing at `size` pixels, rounded to the nearest pixel.
+int ScaleEdge(int edge, int size) { return (edge * size + kSize / 2) / kSize; }
+
 }  // namespace
 
-IndexedImage MakeIcon() {
-  IndexedImage icon(kSize, kSize, kPalette);
-  for (const Shape& shape : kShapes) icon.Fill(shape.rect, shape.colour);
+IndexedImage MakeIcon() { return MakeIconAt(kSize); }
+
+// Every shape keeps at least one pixel each way, so the lane lines survive at 16 × 16.
+IndexedImage MakeIconAt(int size) {
+  IndexedImage icon(size, size, kPalette);
+  for (const Shape& shape : kShapes) {
+    const int left = ScaleEdge(shape.rect.left, size);
+    const int top = ScaleEdge(shape.rect.top, size);
+    const int right = std::max(left + 1, ScaleEdge(shape.rect.right, size));
+    const int bottom = std::max(top + 1, ScaleEdge(shape.rect.bottom, size));
+    icon.Fill({left, top, right, bottom}, shape.colour);
+  }
   return icon;
 }

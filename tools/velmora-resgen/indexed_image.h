@@ -1,6 +1,6 @@
 // A picture of 8-bit palette indices, drawn with filled rectangles and single pixels and
 // written as an 8-bit BMP file (40-byte header, one colour table entry per palette colour,
-// rows bottom-up).
+// rows bottom-up) or as a PNG file with a palette.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,8 @@ class IndexedImage {
   void Outline(const PixelRect& rect, std::uint8_t index);
 
   std::vector<std::uint8_t> EncodeBmp() const;
+  // Empty when libpng fails.
+  std::vector<std::uint8_t> EncodePng() const;
 
  private:
   int width_;

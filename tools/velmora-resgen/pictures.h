@@ -15,3 +15,6 @@ std::optional<IndexedImage> MakeBackground();
 
 // Icon 103, 32 × 32: four lanes with a note in each above the judge line.
 IndexedImage MakeIcon();
+
+// The same drawing at size × size pixels, for the desktop's icon theme.
+IndexedImage MakeIconAt(int size);

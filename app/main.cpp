@@ -1,0 +1,40 @@
+// The process entry: the arguments joined by one space become the command line that WinMain
+// reads, and its result the exit status (-1 becomes 255).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/win_main.h"
+
+namespace {
+
+constexpr int kNoDisplayStatus = 2;
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Without a display the window system could only pretend; a chosen SDL video driver (dummy,
+// for headless runs) is taken as the user's intent.
+bool HasDisplayOrDriver() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplayOrDriver()) {
+    std::fprintf(stderr, "velmora needs a display (DISPLAY or WAYLAND_DISPLAY); to run headless, set SDL_VIDEODRIVER=dummy\n");
+    return kNoDisplayStatus;
+  }
+  std::string line = JoinArguments(argc, argv);
+  return WinMain(nullptr, nullptr, line.data(), 0) & 0xFF;
+}

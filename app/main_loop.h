@@ -1,0 +1,20 @@
+// The main loop: every pass dispatches all pending window messages, then makes one frame
+// (the playback update, the frame-rate digits) and presents it; the loop never waits for
+// messages, Present is its only pacing.
+#pragma once
+
+#include "app/frame_counter.h"
+
+// Loop entry: reads the timer capabilities into g_TimeCaps and raises the timer resolution to
+// its finest period; with -P playback runs from the first frame; the clock starts now.
+void EnterMainLoop();
+
+// One frame without Present: UpdatePlayback, a counter tick and the frame-rate digits.
+void DrawFrame(CFrameCounter* pCounter);
+
+// Dispatches every message pending now. True when the quit message came: CleanupApp has run
+// and *pnQuitCode holds the quit code.
+bool DispatchPendingMessages(int* pnQuitCode);
+
+// EnterMainLoop, then passes until a quit request; returns its code.
+int RunMainLoop();

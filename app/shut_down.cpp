@@ -1,0 +1,25 @@
+#include "app/shut_down.h"
+
+#include "app/app_globals.h"
+#include "chart/chart.h"
+#include "platform/winmm/winmm.h"
+#include "playback/playback_state.h"
+#include "sound/sound_device.h"
+#include "video/screen.h"
+
+void CleanupApp() {
+  ReleasePlayLists();
+  // The bar list outlives ReleasePlayLists for the next prepare; at the end it goes too.
+  CBMS::FreePlayList(&g_pBarList, &g_nBarCount);
+  g_pAnchor = nullptr;
+  delete g_pBMS;
+  g_pBMS = nullptr;
+  delete g_pDSound;
+  g_pDSound = nullptr;
+  delete g_pDDraw;
+  g_pDDraw = nullptr;
+  if (g_TimeCaps.wPeriodMin != 0 || g_TimeCaps.wPeriodMax != 0) {
+    timeEndPeriod(g_TimeCaps.wPeriodMin);
+    g_TimeCaps = {0, 0};
+  }
+}

@@ -1,0 +1,48 @@
+// WinMain: the running copies, the two passes over the command line, the hand-over decision,
+// the chart path, start-up and the main loop.
+#include "app/win_main.h"
+
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/command_line.h"
+#include "app/hand_over.h"
+#include "app/main_loop.h"
+#include "app/shut_down.h"
+#include "app/start_up.h"
+#include "app/window/messages.h"
+#include "app/window/open_chart.h"
+
+namespace {
+
+// The rest of the line, or the dialog's choice when there is none; false when it is cancelled.
+bool TakeChartPath(const char* line, std::string* path) {
+  const char* rest = FindChartPath(line);
+  if (*rest != '\0') path->assign(rest);
+  else if (!ShowOpenDialog(nullptr, path)) return false;
+  StripPathQuotes(path);
+  return true;
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  g_hInstance = instance;
+  const char* line = commandLine != nullptr ? commandLine : "";
+  CWndFinder finder;
+  finder.FindClass(kMainWindowClass, nullptr);  // the match count alone decides
+  ReadLockOptions(line, finder);
+  WindowPlace place;
+  int exitCode = 0;
+  if (ReadOptions(line, finder, &place, &exitCode)) return exitCode;
+  // A hand-over never passes the chart: the running copy keeps its own.
+  if (finder.nMatch >= 1 && g_bIgnoreRemote == 0) return 1;
+  finder.PostToMatches(WM_REMOTE_LOCK, 0);
+  std::string path;
+  if (!TakeChartPath(line, &path)) {
+    CleanupApp();
+    return -1;
+  }
+  if (!StartPlayer(path.c_str(), place.nX, place.nY, &exitCode)) return exitCode;
+  return RunMainLoop();
+}

@@ -1,0 +1,8 @@
+// The program's entry in its Windows form: the command line is the text after the program's
+// name. Returns the exit code: 1 after a hand-over or -Q, 0 when the window cannot be made,
+// -1 after a start-up error or a cancelled dialog, otherwise the quit code of the main loop.
+#pragma once
+
+#include "platform/windows_types.h"
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);

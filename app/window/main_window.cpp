@@ -1,0 +1,67 @@
+// The window class, the window and its title.
+#include "app/window/main_window.h"
+
+#include <cstring>
+
+#include "app/app_globals.h"
+#include "app/window/window_proc.h"
+#include "chart/chart.h"
+
+namespace {
+
+constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// Appends at most maxChars bytes of text, never past the buffer.
+void Append(char (&buffer)[kTitleBytes], std::size_t* length, const char* text, std::size_t maxChars) {
+  std::size_t n = 0;
+  while (text[n] != '\0' && n < maxChars && *length + 1 < sizeof buffer) buffer[(*length)++] = text[n++];
+  buffer[*length] = '\0';
+}
+
+constexpr WORD kSystemApplicationIcon = 32512;  // IDI_APPLICATION, with no instance
+
+HICON LoadWindowIcon(HINSTANCE instance, int iconId) {
+  if (iconId == 0) return LoadIconA(nullptr, MAKEINTRESOURCEA(kSystemApplicationIcon));
+  return LoadIconA(instance, MAKEINTRESOURCEA(static_cast<WORD>(iconId)));
+}
+
+}  // namespace
+
+HWND CreateMainWindow(HINSTANCE instance, int iconId, const char* title, const char* className, int x, int y) {
+  if (x == -1 || y == -1) x = y = CW_USEDEFAULT;
+  const HICON icon = LoadWindowIcon(instance, iconId);
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = WndProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon;
+  windowClass.hIconSm = icon;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = className;
+  if (RegisterClassExA(&windowClass) == 0) return nullptr;
+  g_hWnd = CreateWindowExA(WS_EX_TOPMOST, className, title, kWindowStyle, x, y, kClientWidth, kClientHeight,
+                           nullptr, nullptr, instance, nullptr);
+  return g_hWnd;
+}
+
+BOOL SetTitleText(HWND window, const char* lead, const char* genre, const char* sep1, const char* title,
+                  const char* sep2, const char* artist, const char* tail) {
+  char text[kTitleBytes] = "";
+  std::size_t length = 0;
+  Append(text, &length, lead, kTitleBytes);
+  Append(text, &length, genre != nullptr ? genre : "(no genre)", kTitleFieldChars);
+  Append(text, &length, sep1, kTitleBytes);
+  Append(text, &length, title != nullptr ? title : "(no title)", kTitleFieldChars);
+  Append(text, &length, sep2, kTitleBytes);
+  Append(text, &length, artist != nullptr ? artist : "(no artist)", kTitleFieldChars);
+  Append(text, &length, tail, kTitleBytes);
+  return SetWindowTextA(window, text);
+}
+
+void SetLoadingTitle(HWND window) { SetTitleText(window, kLoadingTitle, "", "", "", "", "", ""); }
+
+void SetChartTitle(HWND window) {
+  SetTitleText(window, "-", g_pBMS->pszGenre, "- ", g_pBMS->pszTitle, "  [", g_pBMS->pszArtist, "] ");
+}

@@ -1,0 +1,19 @@
+// The program's own window messages. All but WM_REMOTE_LOCK are remote commands, posted by a
+// second start of the program (or any other sender) and obeyed only while g_bIgnoreRemote is 0.
+// lParam is always 0.
+#pragma once
+
+#include "platform/user32/user32.h"
+
+constexpr UINT WM_REMOTE_QUIT = WM_USER + 101;     // 1125: quit request
+constexpr UINT WM_REMOTE_STOP = WM_USER + 102;     // 1126: pause, as by the user
+constexpr UINT WM_REMOTE_PLAY = WM_USER + 103;     // 1127: end a user pause
+constexpr UINT WM_REMOTE_RESTART = WM_USER + 104;  // 1128: restart from g_nStartMeasure
+constexpr UINT WM_REMOTE_SEEK = WM_USER + 105;     // 1129: wParam = measure (signed); restart there
+constexpr UINT WM_REMOTE_SPEED = WM_USER + 106;    // 1130: wParam = scroll multiplier x 100
+constexpr UINT WM_REMOTE_OPEN = WM_USER + 110;     // 1134: the open dialog, as a double click
+constexpr UINT WM_REMOTE_LOCK = WM_USER + 200;     // 1224: ignore remote commands from now on
+
+// System-menu commands the program adds.
+constexpr UINT kMenuCommandAbout = 256;
+constexpr UINT kMenuCommandLoad = 257;

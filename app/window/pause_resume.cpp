@@ -1,0 +1,40 @@
+#include "app/window/pause_resume.h"
+
+#include "playback/playback_state.h"
+#include "app/window/slot_walks.h"
+#include "platform/winmm/winmm.h"
+#include "sound/sound_buffer.h"
+
+void PausePlayback(int bByUser) {
+  if (g_bPlaying == 0) return;
+  if (bByUser != 0) {
+    if (g_bPaused == 1) return;
+    g_bPaused = 1;
+  }
+  g_nPauseTick = timeGetTime();
+  g_bPlaying = 0;
+  ForEachSound([](CDSBuffer& sound) { sound.Pause(); });
+}
+
+void ResumePlayback(int bByUser) {
+  if (g_bPlaying == 1) return;
+  if (bByUser != 0) {
+    if (g_bPaused == 0 || g_nPauseTick == 0) return;
+    g_bPaused = 0;
+  }
+  g_bPlaying = 1;
+  g_nStartTick += timeGetTime() - g_nPauseTick;
+  g_nPauseTick = 0;
+  ForEachSound([](CDSBuffer& sound) {
+    sound.Resume();
+    sound.ClearPause();
+  });
+}
+
+void TogglePause() {
+  if (g_bPlaying == 0) {
+    if (g_bPaused == 1 && g_nPauseTick != 0) ResumePlayback(1);
+  } else if (g_bPaused == 0 && g_nPauseTick == 0) {
+    PausePlayback(1);
+  }
+}

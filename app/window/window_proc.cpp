@@ -1,0 +1,136 @@
+// WndProc as a table from message to handler. Handlers that need the sound device or the
+// screen check for it: while a start-up error box shows, they may not exist yet.
+#include "app/window/window_proc.h"
+
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/scroll_speed.h"
+#include "app/shut_down.h"
+#include "app/window/about.h"
+#include "app/window/messages.h"
+#include "app/window/open_chart.h"
+#include "app/window/pause_resume.h"
+#include "app/window/restart.h"
+#include "playback/playback_state.h"
+
+namespace {
+
+// Separator, "&Load", separator, "&About...", after the system's own entries.
+void AddMenuEntries(HWND window) {
+  const HMENU menu = GetSystemMenu(window, FALSE);
+  if (menu == nullptr) return;
+  struct Entry {
+    const char* text;  // null: a separator
+    UINT command;
+  };
+  static const Entry kEntries[] = {{nullptr, 0}, {"&Load", kMenuCommandLoad}, {nullptr, 0}, {"&About...", kMenuCommandAbout}};
+  for (const Entry& entry : kEntries) {
+    MENUITEMINFOA item = {};
+    item.cbSize = sizeof item;
+    if (entry.text == nullptr) {
+      item.fMask = MIIM_FTYPE;
+      item.fType = MFT_SEPARATOR;
+    } else {
+      item.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID;
+      item.fType = MFT_STRING;
+      item.wID = entry.command;
+      item.dwTypeData = const_cast<LPSTR>(entry.text);
+      item.cch = static_cast<UINT>(std::char_traits<char>::length(entry.text));
+    }
+    InsertMenuItemA(menu, static_cast<UINT>(-1), TRUE, &item);
+  }
+}
+
+void RestartFromStartMeasure() {
+  if (g_pDSound != nullptr) RestartPlayback(g_nStartMeasure);
+}
+
+void ResumeUnlessUserPaused() {
+  if (g_bPaused == 0) ResumePlayback(0);
+}
+
+void HoldIfPlaying() {
+  if (g_bPlaying == 1) PausePlayback(0);
+}
+
+void OnCreate(HWND window, WPARAM, LPARAM) { AddMenuEntries(window); }
+void OnDestroy(HWND, WPARAM, LPARAM) { CleanupApp(); }
+void OnClose(HWND, WPARAM, LPARAM) { PostQuitMessage(0); }
+
+// A change of z-order alone (the window raised or lowered) ends a hold: the frame press that
+// led to it brought no menu or move that would have resumed.
+void OnWindowPosChanging(HWND, WPARAM, LPARAM lParam) {
+  const WINDOWPOS* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (place != nullptr && place->flags == (SWP_NOSIZE | SWP_NOMOVE)) ResumeUnlessUserPaused();
+}
+
+// A press on the frame or a menu opening: the system's modal loop may follow.
+void OnHold(HWND, WPARAM, LPARAM) { HoldIfPlaying(); }
+
+void OnKeyDown(HWND, WPARAM key, LPARAM) {
+  if (key == VK_RETURN) RestartFromStartMeasure();
+  else if (key == VK_ESCAPE) PostQuitMessage(0);
+  else if (key == VK_SPACE) TogglePause();
+}
+
+void OnSysCommand(HWND window, WPARAM command, LPARAM) {
+  if (LOWORD(command) == kMenuCommandAbout) ShowAboutBox(window);
+  else if (LOWORD(command) == kMenuCommandLoad) PostMessageA(window, WM_LBUTTONDBLCLK, 0, 0);
+}
+
+void OnDoubleClick(HWND window, WPARAM, LPARAM) { OpenChartDialog(window); }
+void OnExitModal(HWND, WPARAM, LPARAM) { ResumeUnlessUserPaused(); }
+
+void OnRemoteQuit(HWND, WPARAM, LPARAM) { PostQuitMessage(0); }
+void OnRemoteStop(HWND, WPARAM, LPARAM) {
+  if (g_bPlaying == 1) PausePlayback(1);
+}
+void OnRemotePlay(HWND, WPARAM, LPARAM) { ResumePlayback(1); }
+void OnRemoteRestart(HWND, WPARAM, LPARAM) { RestartFromStartMeasure(); }
+void OnRemoteSeek(HWND, WPARAM measure, LPARAM) {
+  g_nStartMeasure = static_cast<int>(measure);
+  RestartPlayback(g_nStartMeasure);
+}
+void OnRemoteSpeed(HWND, WPARAM hundredths, LPARAM) { g_fScrollScale = SpeedFromHundredths(static_cast<int>(hundredths)); }
+void OnRemoteOpen(HWND window, WPARAM, LPARAM) { OpenChartDialog(window); }
+void OnRemoteLock(HWND, WPARAM, LPARAM) { g_bIgnoreRemote = 1; }
+
+struct Handler {
+  UINT message;
+  void (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
+  bool bRemote;  // dropped while g_bIgnoreRemote is 1
+};
+
+constexpr Handler kHandlers[] = {
+    {WM_CREATE, OnCreate, false},
+    {WM_DESTROY, OnDestroy, false},
+    {WM_CLOSE, OnClose, false},
+    {WM_WINDOWPOSCHANGING, OnWindowPosChanging, false},
+    {WM_NCLBUTTONDOWN, OnHold, false},
+    {WM_KEYDOWN, OnKeyDown, false},
+    {WM_SYSCOMMAND, OnSysCommand, false},
+    {WM_LBUTTONDBLCLK, OnDoubleClick, false},
+    {WM_ENTERMENULOOP, OnHold, false},
+    {WM_EXITMENULOOP, OnExitModal, false},
+    {WM_EXITSIZEMOVE, OnExitModal, false},
+    {WM_REMOTE_QUIT, OnRemoteQuit, true},
+    {WM_REMOTE_STOP, OnRemoteStop, true},
+    {WM_REMOTE_PLAY, OnRemotePlay, true},
+    {WM_REMOTE_RESTART, OnRemoteRestart, true},
+    {WM_REMOTE_SEEK, OnRemoteSeek, true},
+    {WM_REMOTE_SPEED, OnRemoteSpeed, true},
+    {WM_REMOTE_OPEN, OnRemoteOpen, true},
+    {WM_REMOTE_LOCK, OnRemoteLock, false},
+};
+
+}  // namespace
+
+LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  for (const Handler& handler : kHandlers) {
+    if (handler.message != message) continue;
+    if (!handler.bRemote || g_bIgnoreRemote == 0) handler.handle(window, wParam, lParam);
+    break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,33 @@
+// Charts in their authors' encodings: the chart keeps its bytes, its encoding becomes the
+// process's, and the sounds it names are found under their UTF-8 names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/kernel32/file_names.h"
+#include "platform/kernel32/kernel32.h"
+#include "tests/chart/chart_fixture.h"
+#include "tests/support/chart_text_samples.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+TEST(ChartEncoding, SampleChartsKeepTheirBytesAndFindTheirFiles) {
+  ScopedEncodingOverride none(nullptr);
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    SCOPED_TRACE(sample.name);
+    ChartFixture f;
+    f.dir.Write(sample.FileOnDisk(), "RIFF");
+    LogCapture log;
+    ASSERT_GT(f.Load(sample.Chart()), 0);
+    EXPECT_EQ(log.text().find("Open Error"), std::string::npos) << "the sound file was opened";
+    EXPECT_EQ(GetACP(), sample.codePage);
+    ASSERT_NE(f.chart->pszTitle, nullptr);
+    EXPECT_EQ(std::string(f.chart->pszTitle), sample.Encoded(sample.title));
+    std::string resolved;
+    EXPECT_TRUE(ResolveFileName(f.chart->szWavPath[1], resolved)) << f.chart->szWavPath[1];
+    EXPECT_EQ(resolved, f.dir.path().string() + "/" + sample.FileOnDisk());
+  }
+}
+
+}  // namespace

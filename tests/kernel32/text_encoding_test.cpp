@@ -1,0 +1,89 @@
+// The per-chart encoding decision (detector, fallback, VELMORA_ENCODING) and the conversion of
+// the ANSI code page's texts for showing, with broken and mixed bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/text_encoding.h"
+#include "tests/support/chart_text_samples.h"
+
+namespace {
+
+UINT Detect(const std::string& text) { return DetectTextCodePage(text.data(), text.size()); }
+
+TEST(TextEncoding, DecidesEachSampleChartsEncoding) {
+  ScopedEncodingOverride none(nullptr);
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    EXPECT_EQ(Detect(sample.Chart()), sample.codePage) << sample.name;
+  }
+}
+
+TEST(TextEncoding, FallsBackToCp932WhereTheBytesDoNotDecide) {
+  ScopedEncodingOverride none(nullptr);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"ASCII only", "#TITLE Song\r\n#00111:01\r\n"},
+      {"nothing", ""},
+      {"two Korean syllables draw a single-byte guess", "#TITLE " + EncodeText("노래", "CP949")},
+      {"Latin-1", "#TITLE caf\xE9\r\n#ARTIST na\xEFve\r\n"},
+      {"bytes no code page decodes", "#TITLE \x80\xFF\x80\xFF\r\n#ARTIST \xFF\xFE\r\n"},
+      {"UTF-8 but for one line", "#TITLE " + std::string("曲名") + "\r\n#ARTIST \xFF\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Detect(c.text), kCodePageJapanese) << c.name;
+}
+
+TEST(TextEncoding, TheUsersChoiceOverridesTheDetector) {
+  const std::string korean = ChartTextSamples()[2].Chart();
+  struct Case {
+    const char* value;
+    UINT expected;
+  } cases[] = {
+      {"cp932", kCodePageJapanese}, {"Shift_JIS", kCodePageJapanese}, {"UTF-8", kCodePageUtf8},
+      {"utf8", kCodePageUtf8},      {"gbk", kCodePageChinese},        {"big5", kCodePageTaiwan},
+      {"EUC-KR", kCodePageKorean},  {"klingon", kCodePageKorean},     {"", kCodePageKorean},
+  };
+  for (const Case& c : cases) {
+    ScopedEncodingOverride choice(c.value);
+    EXPECT_EQ(Detect(korean), c.expected) << "VELMORA_ENCODING=" << c.value
+                                          << " (unknown or empty: the detector decides)";
+  }
+}
+
+TEST(TextEncoding, TheChartsCodePageBecomesTheAnsiCodePage) {
+  ScopedEncodingOverride none(nullptr);
+  const std::string korean = ChartTextSamples()[2].Chart();
+  EXPECT_EQ(SetAnsiCodePageFromText(korean.data(), korean.size()), kCodePageKorean);
+  EXPECT_EQ(GetACP(), kCodePageKorean);
+  const std::string title = EncodeText("별의 노래", "CP949");
+  EXPECT_EQ(AnsiTextToUtf8(title.data(), title.size()), "별의 노래");
+  EXPECT_EQ(SetAnsiCodePageFromText("", 0), kCodePageJapanese);
+}
+
+// Each code page shows what it can read and U+FFFD for every byte it cannot: never nothing.
+TEST(TextEncoding, BrokenAndMixedTextsShowReplacementCharacters) {
+  struct Case {
+    const char* encoding;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"cp932", "\x83\x5C\x83", "ソ\uFFFD"},  // cut after a lead byte
+      {"cp932", "\x80", "\uFFFD"},
+      {"cp932", "A\xFD\xFE\xFF" "B", "A\uFFFD\uFFFD\uFFFDB"},
+      {"cp949", "\xB3\xEB\xB7", "노\uFFFD"},
+      {"cp949", "\xFF" "abc", "\uFFFDabc"},
+      {"utf-8", "\x83\x5C" "caf\xC3\xA9", "\uFFFD\\café"},  // Shift-JIS in a UTF-8 chart
+      {"utf-8", "\xE6\x9B", "\uFFFD\uFFFD"},
+      {"cp932", "caf\xC3\xA9", "café"},  // valid UTF-8 stays as it is
+  };
+  for (const Case& c : cases) {
+    ScopedEncodingOverride choice(c.encoding);
+    SetAnsiCodePageFromText(c.text.data(), c.text.size());
+    EXPECT_EQ(AnsiTextToUtf8(c.text.data(), c.text.size()), c.expected) << c.encoding;
+  }
+  SetAnsiCodePageFromText("", 0);
+}
+
+}  // namespace
