@@ -78,10 +78,10 @@ void EnsureCleanupAtExit() {
 int BindOwnSocket(const sockaddr_un& address) {
   const int fd = NewSocket();
   if (fd < 0) return -1;
-  // Before bind, so that no datagram ever arrives without its sender's credentials.
-  const int on = 1;
   // The name holds our pid, so a socket already there was left by a dead process that had it.
   unlink(address.sun_path);
+  // SO_PASSCRED before bind, so that no datagram ever arrives without its sender's credentials.
+  const int on = 1;
   if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
       bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
