@@ -13,6 +13,7 @@
 #include "platform/user32/resources.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
 #include "tests/support/temp_dir.h"
 #include "tests/video/xvfb.h"
 #include "video/glyph_text.h"
@@ -103,6 +104,7 @@ TEST(RealWindow, ShowsThePresentedFramePixelForPixel) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   ASSERT_FALSE(UserIsHeadless()) << "SDL's x11 driver runs on " << xvfb.display();
 
+  RegisterPlainWindowClass("Velmora_QX");
   const HWND window = CreateWindowExA(0, "Velmora_QX", "Velmora", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
                                       CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
