@@ -245,11 +245,6 @@ void RegistryRemoveWindow(HWND window) {
   g_ownSockets.erase(found);
 }
 
-bool IsOtherProcessWindow(HWND window) {
-  const pid_t pid = WindowHandlePid(HandleValue(window));
-  return pid != 0 && pid != getpid();
-}
-
 std::vector<OtherProcessWindow> ListOtherProcessWindows() {
   ListPeers();
   std::vector<OtherProcessWindow> windows;

@@ -17,9 +17,6 @@ bool RegistryAddWindow(HWND window, const char* className);
 // Removes the window's socket; nothing for a window that has none.
 void RegistryRemoveWindow(HWND window);
 
-// True for a handle that belongs to another process (its process part is not this one's).
-bool IsOtherProcessWindow(HWND window);
-
 struct OtherProcessWindow {
   HWND window;
   std::string className;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +23,8 @@
 
 #include "platform/user32/user32.h"
 #include "platform/user32/window_datagram_private.h"
+#include "platform/user32/window_socket_name_private.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -160,14 +163,10 @@ MSG NextUserMessage(HWND window) {
 class Registry : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", base_.path().c_str(), 1);
     window_ = MakeWindow(kClassName);
     ASSERT_NE(window_, nullptr);
   }
-  void TearDown() override {
-    DestroyWindow(window_);
-    unsetenv("XDG_RUNTIME_DIR");
-  }
+  void TearDown() override { DestroyWindow(window_); }
 
   std::string Directory() const { return (base_.path() / "velmora").string(); }
 
@@ -200,6 +199,7 @@ class Registry : public testing::Test {
   }
 
   TempDir base_;
+  ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", base_.path().string()};
   HWND window_ = nullptr;
 };
 
@@ -292,7 +292,8 @@ TEST_F(Registry, StaleSocketsAreRemovedByTheNextEnumeration) {
 
   // A socket of the living process that nobody listens on, as a crash between bind and exit
   // of an earlier process with the same id would leave it.
-  const std::string deaf = SocketsOf(living.pid())[0] + "X";
+  const std::uint64_t deafHandle = (static_cast<std::uint64_t>(living.pid()) << 32) | (0xFFFu << 4);
+  const std::string deaf = Directory() + "/" + FormatWindowSocketName({living.pid(), deafHandle, kPeerClassName});
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, deaf.c_str(), sizeof address.sun_path - 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/user32/runtime_dir_private.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,11 +19,10 @@ constexpr uid_t kOtherUid = 65534;
 // Points XDG_RUNTIME_DIR at a fresh directory for the test's lifetime.
 class RuntimeDirTest : public testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_RUNTIME_DIR", base_.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
   std::string Expected() const { return (base_.path() / "velmora").string(); }
 
   TempDir base_;
+  ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", base_.path().string()};
 };
 
 mode_t ModeOf(const std::string& path) {
@@ -40,8 +40,11 @@ TEST_F(RuntimeDirTest, IsMadeWithMode0700WhateverTheUmask) {
 }
 
 TEST_F(RuntimeDirTest, ARelativeBaseFallsBackToTmp) {
+  const std::string fallback = "/tmp/velmora-" + std::to_string(getuid());
+  const bool existed = ModeOf(fallback) != 0;
   setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-  EXPECT_EQ(RuntimeDirectory().rfind("/tmp/velmora-", 0), 0u) << "a relative XDG_RUNTIME_DIR must not be used";
+  EXPECT_EQ(RuntimeDirectory(), fallback) << "a relative XDG_RUNTIME_DIR must not be used";
+  if (!existed) rmdir(fallback.c_str());
 }
 
 enum class Entry { kDirectory, kSymlink, kFile };
