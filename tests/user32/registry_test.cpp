@@ -1,6 +1,4 @@
-// Windows of other processes: a second process finds a window and posts to it, the receiver
-// drops what is not a message of its user for its window, and sockets go with their windows,
-// their processes, or at the next enumeration after a crash.
+// Windows of other processes: found and posted to from another process, bad datagrams dropped, sockets cleaned up.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "platform/user32/user32.h"
+#include "platform/user32/user32_control.h"
 #include "platform/user32/window_datagram_private.h"
 #include "platform/user32/window_socket_name_private.h"
 #include "tests/support/scoped_environment.h"
@@ -226,6 +225,37 @@ TEST_F(Registry, AnotherProcessFindsTheWindowAndItsPostsArriveInOrder) {
   }
   alarm(0);
   EXPECT_EQ(late.Wait(), 0);
+}
+
+std::vector<UINT> g_boxOwnerSaw;
+
+// Logs the WM_USER range; the second such message closes the box that shows meanwhile.
+LRESULT BoxOwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_USER) g_boxOwnerSaw.push_back(message);
+  if (message == WM_USER + 2) UserInjectInput(window, UserInput{UserInputKind::kKeyDown, VK_RETURN});
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(Registry, PostsFromAnotherProcessAreDispatchedWhileAMessageBoxShows) {
+  constexpr char kOwnerClass[] = "Velmora_RegistryBoxOwner";
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = BoxOwnerProcedure;
+  windowClass.lpszClassName = kOwnerClass;
+  RegisterClassExA(&windowClass);
+  const HWND owner = CreateWindowExA(0, kOwnerClass, "owner", WS_POPUP | WS_VISIBLE, 10, 10, 460, 300, nullptr,
+                                     nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SetMessageBoxesDrawnHeadless(true);
+  g_boxOwnerSaw.clear();
+  Peer sender({"post", kOwnerClass, "1", "2"});
+  alarm(static_cast<unsigned>(kPatience.count()));  // the box closes only when both have come
+  EXPECT_EQ(MessageBoxA(owner, "text", "caption", MB_OK), IDOK);
+  alarm(0);
+  SetMessageBoxesDrawnHeadless(false);
+  EXPECT_EQ(g_boxOwnerSaw, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+  EXPECT_EQ(sender.Wait(), 0);
+  DestroyWindow(owner);
 }
 
 // Runs `send(fd)` on a socket connected to the window, in a child that has dropped to another

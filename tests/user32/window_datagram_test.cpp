@@ -1,5 +1,4 @@
-// Window datagrams between two sockets: what arrives, what is dropped (size, sender's uid), a full
-// or vanished receiver, and which messages may not cross processes.
+// Window datagrams: what arrives, what is refused (size, uid), full or vanished receivers, pointer messages.
 #include <gtest/gtest.h>
 
 #include <grp.h>
