@@ -138,7 +138,8 @@ void NoteWindowMinimized(HWND window, bool minimized) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr || record->minimized == minimized) return;
   record->minimized = minimized;
-  const LPARAM size = minimized ? 0 : MAKELPARAM(static_cast<WORD>(ClientWidth(*record)), static_cast<WORD>(ClientHeight(*record)));
+  const LPARAM size =
+      minimized ? 0 : MAKELPARAM(static_cast<WORD>(ClientWidth(*record)), static_cast<WORD>(ClientHeight(*record)));
   SendMessageA(window, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, size);
 }
 
