@@ -16,7 +16,7 @@ struct WindowSocketName {
 
 // "<pid>.<handle as 16 hex digits>.<class name>", where the class name keeps ASCII letters,
 // digits, '_' and '-' and writes every other byte as %XX, so that no name holds '/', '.', a zero
-// byte or anything a shell or terminal would read specially.
+// byte or anything that a shell or a terminal would act on.
 std::string FormatWindowSocketName(const WindowSocketName& name);
 
 // False for any file name that FormatWindowSocketName would not have written, and for a handle
