@@ -1,6 +1,5 @@
 // The velmora binary as a process: the no-display rule, -Q with no copy, and the exit status
 // of a start-up error box (255).
-// start-up error (255) and of an Escape-free quit through a remote command from a second start.
 #include <gtest/gtest.h>
 
 #include <fstream>
