@@ -78,7 +78,8 @@ void OnKey(MenuSession& session, WPARAM key) {
   if (key == VK_ESCAPE || key == VK_F10 || key == VK_MENU) {
     session.closed = true;
   } else if (key == VK_UP || key == VK_DOWN) {
-    Highlight(session, NextChoosable(session, session.highlighted < 0 ? -1 : session.highlighted, key == VK_UP ? -1 : 1));
+    const int step = key == VK_UP ? -1 : 1;
+    Highlight(session, NextChoosable(session, session.highlighted < 0 ? -1 : session.highlighted, step));
   } else if (key == VK_RETURN) {
     if (session.highlighted >= 0) Choose(session, session.highlighted);
   } else {
@@ -88,7 +89,8 @@ void OnKey(MenuSession& session, WPARAM key) {
 }
 
 bool InsidePopup(const MenuSession& session, int x, int y) {
-  return x >= session.at.x && x < session.at.x + session.width && y >= session.at.y && y < session.at.y + session.height;
+  return x >= session.at.x && x < session.at.x + session.width && y >= session.at.y &&
+         y < session.at.y + session.height;
 }
 
 void OnMouse(MenuSession& session, const MSG& message) {

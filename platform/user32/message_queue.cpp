@@ -9,6 +9,7 @@
 #include "platform/user32/backend_private.h"
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/window_private.h"
+#include "platform/user32/window_registry_private.h"
 #include "platform/winmm/winmm.h"
 
 namespace {
@@ -114,6 +115,7 @@ void QueueWait(int extraFd) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != nullptr && !IsOwnWindowHandle(window)) return PostToOtherProcess(window, message, wParam, lParam);
   if (window != nullptr && FindWindowRecord(window) == nullptr) return FALSE;
   QueuePost(window, message, wParam, lParam);
   return TRUE;

@@ -305,7 +305,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM context);
 // The class name's length copied (at most size - 1 bytes, then a zero); 0 when the window is
 // gone.
 int GetClassNameA(HWND window, LPSTR className, int size);
-// The first window with this class (and title, unless null); null when there is none.
+// The first window with this class (and title, unless null; only this process's windows have
+// titles to match); null when there is none.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 // The window's system menu (the layer's own entries, then those added); `revert` is not

@@ -7,6 +7,7 @@
 #include "platform/user32/backend_private.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/window_private.h"
+#include "platform/user32/window_registry_private.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ void NoteWindowMinimized(HWND window, bool minimized) {
   WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr || record->minimized == minimized) return;
   record->minimized = minimized;
-  const LPARAM size = minimized ? 0 : MAKELPARAM(static_cast<WORD>(ClientWidth(*record)), static_cast<WORD>(ClientHeight(*record)));
+  const LPARAM size =
+      minimized ? 0 : MAKELPARAM(static_cast<WORD>(ClientWidth(*record)), static_cast<WORD>(ClientHeight(*record)));
   SendMessageA(window, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED, size);
 }
 
@@ -156,6 +158,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   const RECT frame = InitialFrame(x, y, width, height);
   const HWND handle = reinterpret_cast<HWND>(NextHandleValue());
   if (AddWindow(handle, *windowClass, windowName, style, exStyle, frame) == nullptr) return nullptr;
+  // Other processes can find the window from WM_CREATE on; without the registry it stays ours alone.
+  RegistryAddWindow(handle, windowClass->name.c_str());
   CREATESTRUCTA create{param,       instance,   menu,     parent,    frame.bottom - frame.top, frame.right - frame.left,
                        frame.top,   frame.left, static_cast<LONG>(style), windowName, className, exStyle};
   if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
@@ -174,6 +178,7 @@ BOOL DestroyWindow(HWND window) {
   // records, and the flag keeps a nested call from doing so, so `record` stays valid.
   SendMessageA(window, WM_DESTROY, 0, 0);
   Backend().destroyView(*record);
+  RegistryRemoveWindow(window);
   WindowRecords().erase(reinterpret_cast<std::uintptr_t>(window));
   return TRUE;
 }

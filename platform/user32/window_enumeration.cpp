@@ -2,9 +2,11 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/user32/window_private.h"
+#include "platform/user32/window_registry_private.h"
 
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) {
   if (callback == nullptr) return FALSE;
@@ -14,10 +16,17 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) {
   for (HWND window : windows) {
     if (FindWindowRecord(window) != nullptr && !callback(window, context)) return FALSE;
   }
+  for (const OtherProcessWindow& other : ListOtherProcessWindows()) {
+    if (!callback(other.window, context)) return FALSE;
+  }
   return TRUE;
 }
 
 int GetClassNameA(HWND window, LPSTR className, int size) {
+  if (!IsOwnWindowHandle(window)) {
+    std::string name;
+    return OtherProcessClassName(window, &name) ? CopyWindowString(name, className, size) : 0;
+  }
   const WindowRecord* record = FindWindowRecord(window);
   return record != nullptr ? CopyWindowString(record->windowClass->name, className, size) : 0;
 }
@@ -28,6 +37,11 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     if (className != nullptr && strcasecmp(record.windowClass->name.c_str(), className) != 0) continue;
     if (windowName != nullptr && record.title != windowName) continue;
     return reinterpret_cast<HWND>(entry.first);
+  }
+  // Other processes' titles are not known here, so a search by title finds only our windows.
+  if (windowName != nullptr) return nullptr;
+  for (const OtherProcessWindow& other : ListOtherProcessWindows()) {
+    if (className == nullptr || strcasecmp(other.className.c_str(), className) == 0) return other.window;
   }
   return nullptr;
 }

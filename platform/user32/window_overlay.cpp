@@ -17,7 +17,8 @@ void DrawOverlay(const WindowRecord& record, std::vector<std::uint32_t>& shown) 
   for (int row = 0; row < overlay.height; ++row) {
     const int y = overlay.at.y + row;
     if (y < 0 || y >= record.pictureHeight) continue;
-    const std::uint32_t* from = overlay.pixels.data() + static_cast<std::size_t>(row) * overlay.width + (left - overlay.at.x);
+    const std::uint32_t* from =
+        overlay.pixels.data() + static_cast<std::size_t>(row) * overlay.width + (left - overlay.at.x);
     std::memcpy(shown.data() + static_cast<std::size_t>(y) * record.pictureWidth + left, from,
                 static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
   }

@@ -81,7 +81,8 @@ TEST_F(Messages, AWmCreateOfMinusOneDestroysTheWindow) {
   windowClass.lpszClassName = "Messages_Probe";
   RegisterClassExA(&windowClass);
   g_createResult = 0;
-  const HWND kept = CreateWindowExA(0, "Messages_Probe", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND kept =
+      CreateWindowExA(0, "Messages_Probe", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(kept, nullptr) << "the system menu and geometry are there during WM_CREATE";
   made.push_back(kept);
   g_createResult = -1;

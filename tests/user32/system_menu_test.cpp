@@ -107,7 +107,9 @@ UserInput Mouse(UserInputKind kind, UserMouseButton button, int x, int y) {
 // Where the entry `index` of the window's menu lies on the popup's picture (a point inside it).
 POINT LineCentre(HWND w, int index) {
   std::vector<MenuLine> lines;
-  for (const MenuEntry& entry : GetSystemMenu(w, FALSE)->entries) lines.push_back(MenuLine{entry.text, entry.separator});
+  for (const MenuEntry& entry : GetSystemMenu(w, FALSE)->entries) {
+    lines.push_back(MenuLine{entry.text, entry.separator});
+  }
   const PopupPicture picture = DrawMenuPopup(lines, -1);
   for (int y = 0; y < picture.height; ++y) {
     if (MenuLineAt(lines, picture.width / 2, y) == index) return POINT{picture.width / 2, y + 1};
