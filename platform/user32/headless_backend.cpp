@@ -17,5 +17,5 @@ ScreenSize Size() { return ScreenSize{kHeadlessScreenWidth, kHeadlessScreenHeigh
 
 }  // namespace
 
-const WindowBackend kHeadlessBackend{true,       -1,       CreateView, DestroyView, PlaceView, ShowPicture,
+const WindowBackend kHeadlessWindowBackend{true,       -1,       CreateView, DestroyView, PlaceView, ShowPicture,
                                      SetTitle,   SetIcon,  Minimize,   PumpInput,   Size};
