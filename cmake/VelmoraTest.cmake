@@ -22,9 +22,13 @@ function(velmora_test name)
     add_dependencies(velmora_threaded_tests ${name})
   endif()
   # Each test gets a runtime directory of its own (made when CTest reads the script), so that
-  # the windows of tests running side by side never see one another.
+  # the windows of tests running side by side never see one another. It lies under /tmp with a
+  # short name taken from the build folder and the program, since the window sockets inside it
+  # must fit a socket address (108 bytes) wherever the tree is built.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
-  set(runtime "${CMAKE_CURRENT_BINARY_DIR}/runtime/${name}")
+  string(MD5 runtimeKey "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  string(SUBSTRING "${runtimeKey}" 0 12 runtimeKey)
+  set(runtime "/tmp/velmora-test-${runtimeKey}")
   file(WRITE "${script}"
     "set(index 0)\n"
     "foreach(test IN LISTS ${name}_TESTS)\n"

@@ -17,10 +17,6 @@
 #include "tests/user32/logged_window.h"
 #include "tests/video/xvfb.h"
 
-// SDL's X11 video opens a D-Bus connection whose process-wide allocations libdbus frees only
-// at its own shutdown, which SDL leaves alone; the leak checker is not to count them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 // The command's standard output, without the final newline; empty when it failed.

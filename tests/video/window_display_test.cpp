@@ -19,10 +19,6 @@
 #include "video/screen.h"
 #include "video/sprites.h"
 
-// SDL's X11 video opens a D-Bus connection whose process-wide allocations libdbus frees only
-// at its own shutdown, which SDL leaves alone; the leak checker is not to count them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 void LoadPart(CDDraw& screen, WORD id, int width, int height, int part) {
