@@ -6,7 +6,20 @@
 //   CommDlgExtendedError  why the last GetOpenFileNameA gave FALSE (0 for a cancel)
 //
 // Partial: one file is chosen; flags, custom filters, the initial directory and hooks are not
-// read. The chosen path is the file system's own (UTF-8) name.
+// read, and lpstrDefExt has nothing to do, since both choosers give only existing files. The
+// chosen path is the file system's own (UTF-8) name.
+//
+// The chooser is zenity when it is in a folder of PATH, else kdialog, started straight from an
+// argument vector (no shell). Title and filter descriptions are the program's ANSI text (CP932)
+// and reach the chooser as UTF-8. The filter pair at nFilterIndex is shown first; its patterns
+// match without regard to case for both choosers: every ASCII letter outside a bracket
+// expression becomes a bracket of both cases (*.bms → *.[bB][mM][sS]).
+//
+// The chooser needs a display: with neither DISPLAY nor WAYLAND_DISPLAY set, or with neither
+// program on PATH, the call gives FALSE (CDERR_INITIALIZATION) and one line on standard error
+// naming the programs. Only these variables count, not whether the window system itself opened
+// a display, so a test can put a fake chooser first on PATH and set DISPLAY to any value while
+// the windows stay headless.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +55,8 @@ constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // TRUE with the path in lpstrFile; FALSE on cancel or failure (CommDlgExtendedError says which).
-// A path that does not fit nMaxFile is refused, never cut.
+// A path that does not fit nMaxFile is refused (FNERR_BUFFERTOOSMALL), never cut; lpstrFile is
+// then left as it was. The window system's modal loop runs while the chooser shows, so posted
+// messages reach their windows before this returns.
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 DWORD CommDlgExtendedError();
