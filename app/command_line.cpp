@@ -2,13 +2,13 @@
 #include "app/command_line.h"
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 #include <string>
 
 #include "app/app_globals.h"
 #include "app/scroll_speed.h"
 #include "app/window/messages.h"
+#include "chart/text_helpers.h"
 #include "platform/kernel32/file_names.h"
 #include "playback/playback_state.h"
 #include "sound/debug_log.h"
@@ -65,7 +65,7 @@ void CopyValue(const char* value, char (&buffer)[kOptionValueBytes]) {
 int ReadCoordinate(const char* value) {
   char text[kOptionValueBytes];
   CopyValue(value, text);
-  return text[0] == '\0' ? -1 : ReadInteger(text);
+  return text[0] == '\0' ? -1 : ReadInteger(SkipBlanks(text));
 }
 
 struct OptionContext {
@@ -86,7 +86,7 @@ bool ApplySpeed(const char* value, OptionContext& context) {
 }
 
 bool ApplyMeasure(const char* value, OptionContext& context) {
-  g_nStartMeasure = ReadInteger(value);
+  g_nStartMeasure = ReadInteger(SkipBlanks(value));  // tabs are blanks here too
   DebugLog("-N Option = %d\n", g_nStartMeasure);
   if (context.bForward) context.finder.PostToMatches(WM_REMOTE_SEEK, static_cast<WPARAM>(g_nStartMeasure));
   return false;
@@ -150,19 +150,6 @@ OptionAction ActionOf(char letter) {
 }
 
 }  // namespace
-
-int ReadInteger(const char* text) {
-  const char* p = SkipBlanks(text);
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  long long value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) return static_cast<int>(-value);
-  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
 
 void ReadLockOptions(const char* line, const CWndFinder& finder) {
   ForEachOption(line, [&](char letter, const char*) {

@@ -30,7 +30,3 @@ bool ReadOptions(const char* line, const CWndFinder& finder, WindowPlace* place,
 
 // Where the chart path begins (at the line's end when there is none).
 const char* FindChartPath(const char* line);
-
-// Decimal: leading blanks, an optional sign, digits up to the first other character; no
-// digits read as 0; values beyond int saturate.
-int ReadInteger(const char* text);

@@ -2,7 +2,7 @@
 // 1.15 gives 1.14, which then travels as 113; running copies have always agreed on these.
 #include "app/scroll_speed.h"
 
-#include <cstdlib>
+#include "chart/text_helpers.h"
 
 namespace {
 constexpr float kSpeedMin = 0.1f;  // single precision: the double 0.1 lies below it
@@ -15,8 +15,7 @@ constexpr int kHundredthsMax = 800;
 
 float SpeedFromText(const char* text) {
   if (text[0] == '\0') return kSpeedDefault;
-  double value = std::strtod(text, nullptr);
-  // Written so that NaN fails the test too.
+  double value = ReadNumber(text);
   if (!(value >= kSpeedMin && value <= kSpeedMax)) value = kSpeedDefault;
   return static_cast<float>(static_cast<int>(value * 100.0) * kHundredth);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gdi32/gdi32.h"
+#include "tests/support/bmp_fields.h"
 
 namespace {
 
@@ -25,22 +26,21 @@ struct Image {
 };
 
 Image MakeImage(WORD bitCount) {
-  Image image;
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = kSide;
-  header.biHeight = kSide;
-  header.biPlanes = 1;
-  header.biBitCount = bitCount;
-  header.biCompression = BI_RGB;
-  const auto* headerBytes = reinterpret_cast<const std::uint8_t*>(&header);
-  image.info.assign(headerBytes, headerBytes + sizeof header);
+  RawBmpFields fields;
+  fields.width = kSide;
+  fields.height = kSide;
+  fields.bitCount = bitCount;
   if (bitCount == 8) {
-    for (int i = 0; i < 256; ++i) image.info.insert(image.info.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
+    for (int i = 0; i < 256; ++i) fields.table += {char(i), char(255 - i), char(i * 7), 0};
   }
-  image.bits.resize(static_cast<std::size_t>(kSide) * kSide * bitCount / 8);
+  fields.pixels.resize(static_cast<std::size_t>(kSide) * kSide * bitCount / 8);
   std::uint32_t noise = 1;
-  for (std::uint8_t& byte : image.bits) byte = static_cast<std::uint8_t>((noise = noise * 1103515245u + 12345u) >> 16);
+  for (char& byte : fields.pixels) byte = static_cast<char>((noise = noise * 1103515245u + 12345u) >> 16);
+  const std::string file = MakeBmp(fields);
+  const std::size_t pixelsAt = file.size() - fields.pixels.size();
+  Image image;
+  image.info.assign(file.begin() + kBmpFileHeaderBytes, file.begin() + pixelsAt);
+  image.bits.assign(file.begin() + pixelsAt, file.end());
   return image;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/kernel32/clock.h"
 #include "platform/user32/resources.h"
 #include "platform/user32/user32.h"
+#include "tests/support/plain_window_class.h"
 #include "video/glyph_text.h"
 #include "video/screen.h"
 #include "video/sprites.h"
@@ -89,6 +90,7 @@ void ComposeBusyFrame(CDDraw& screen, int frame) {
 
 void BM_ComposeAndPresentBusyFrame(benchmark::State& state) {
   PlatformClockUseVirtual(0);
+  RegisterPlainWindowClass("Velmora_QX");
   const HWND window = CreateWindowExA(0, "Velmora_QX", "bench", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 100,
                                       100, nullptr, nullptr, nullptr, nullptr);
   {

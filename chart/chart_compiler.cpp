@@ -57,25 +57,25 @@ bool CBMS::SortLists() {
 // after at the new one, and the change itself comes where the part before p ends. The tempo at
 // the end of a measure carries into the next.
 void CBMS::TimeBpmChanges() {
-  double t = kFirstMeasureStartMs;
+  double measureStartMs = kFirstMeasureStartMs;
   double bpm = dBpm;
-  int32_t k = 0;
+  int32_t nextChange = 0;
   for (int32_t m = 0; m < nMeasures; ++m) {
     BmsMeasure& measure = pMeasures[m];
     double msPerMeasure = kMeasureMsAtOneBpm / bpm;
-    const double len = measure.dLength;
-    measure.dStart = t;
-    double d = len * msPerMeasure;
-    while (k < bpmList.nStored && bpmList.ppSorted[k]->nMeasure == m) {
-      BmsEvent& e = *bpmList.ppSorted[k++];
-      d = d - (len * msPerMeasure) * (1.0 - e.dPos);
-      e.dTime = measure.dStart + d;
+    const double length = measure.dLength;
+    measure.dStart = measureStartMs;
+    double durationMs = length * msPerMeasure;
+    while (nextChange < bpmList.nStored && bpmList.ppSorted[nextChange]->nMeasure == m) {
+      BmsEvent& e = *bpmList.ppSorted[nextChange++];
+      durationMs = durationMs - (length * msPerMeasure) * (1.0 - e.dPos);
+      e.dTime = measure.dStart + durationMs;
       bpm = e.dBpmValue;
       msPerMeasure = kMeasureMsAtOneBpm / bpm;
-      d = d + (len * msPerMeasure) * (1.0 - e.dPos);
+      durationMs = durationMs + (length * msPerMeasure) * (1.0 - e.dPos);
     }
-    measure.dDuration = d;
-    t = t + d;
+    measure.dDuration = durationMs;
+    measureStartMs = measureStartMs + durationMs;
   }
 }
 
@@ -87,7 +87,7 @@ void CBMS::TimeEvents(BmsEventList& list) {
   double baseTime = kFirstMeasureStartMs;
   double msPerMeasure = kMeasureMsAtOneBpm / dBpm;
   int32_t cur = 0;
-  int32_t k = 0;
+  int32_t nextChange = 0;
   for (int32_t i = 0; i < list.nStored; ++i) {
     BmsEvent& e = *list.ppSorted[i];
     const int32_t m = e.nMeasure;
@@ -96,8 +96,8 @@ void CBMS::TimeEvents(BmsEventList& list) {
       baseTime = pMeasures[m].dStart;
     }
     cur = m;
-    while (k < bpmList.nStored && KeyOf(bpmList.ppSorted[k]) <= KeyOf(&e)) {
-      const BmsEvent& change = *bpmList.ppSorted[k++];
+    while (nextChange < bpmList.nStored && KeyOf(bpmList.ppSorted[nextChange]) <= KeyOf(&e)) {
+      const BmsEvent& change = *bpmList.ppSorted[nextChange++];
       msPerMeasure = kMeasureMsAtOneBpm / change.dBpmValue;
       if (change.nMeasure == m) {
         baseFrac = change.dPos;

@@ -1,8 +1,14 @@
-# velmora_test(NAME SOURCES... LIBS libs... [ENV VAR=value...]): one GoogleTest program,
-# registered with CTest. Tests run with the working directory set to their build folder and
-# with SDL's headless drivers unless ENV asks for others (its entries come last and win).
+# velmora_test(NAME [THREADED] SOURCES... LIBS libs... [ENV VAR=value...]): one GoogleTest
+# program, registered with CTest. Tests run with the working directory set to their build folder
+# and with SDL's headless drivers unless ENV asks for others (its entries come last and win), each
+# with its own XDG_RUNTIME_DIR.
+# THREADED marks a program whose code runs on more than one thread: its tests carry the CTest
+# label "threaded", and the target velmora_threaded_tests builds every such program, so that
+# the ThreadSanitizer build builds and runs only these.
+add_custom_target(velmora_threaded_tests)
+
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -10,10 +16,22 @@ function(velmora_test name)
   # gtest_discover_tests passes on only the first entry of a list-valued property, so the
   # environment is set by a script that CTest includes after the discovered tests.
   set(environment SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENV})
+  set(labels "")
+  if(ARG_THREADED)
+    set(labels " LABELS threaded")
+    add_dependencies(velmora_threaded_tests ${name})
+  endif()
+  # Each test gets a runtime directory of its own (made when CTest reads the script), so that
+  # the windows of tests running side by side never see one another.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  set(runtime "${CMAKE_CURRENT_BINARY_DIR}/runtime/${name}")
   file(WRITE "${script}"
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
-    "endif()\n")
+    "set(index 0)\n"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  math(EXPR index \"\${index} + 1\")\n"
+    "  file(MAKE_DIRECTORY \"${runtime}-\${index}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES\n"
+    "    ENVIRONMENT \"XDG_RUNTIME_DIR=${runtime}-\${index};${environment}\"${labels})\n"
+    "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

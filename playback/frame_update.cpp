@@ -2,7 +2,7 @@
 // (bars, tempo, background sounds, keys, images), image area, counters, end of chart.
 //
 // Positions come from the anchor record (the last bar passed or tempo change applied): it
-// stands at the judge line minus (its time - t) at the current scroll rate, and every other
+// stands at the judge line minus (its time - nowMs) at the current scroll rate, and every other
 // record lies above it by musical distance, 64 x g_fScrollScale pixels per 4/4 measure. Each
 // walk begins at its list's cursor and stops at the first record above the top edge.
 #include "playback/frame_update.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/app_globals.h"
+#include "chart/channels.h"
 #include "chart/chart.h"
 #include "platform/winmm/winmm.h"
 #include "playback/counters.h"
@@ -50,20 +51,20 @@ int ChartTime() {
 }
 
 // y of any record: its measure's bar y minus its distance into the measure.
-int RecordY(const PlayRecord& record, double s64) {
+int RecordY(const PlayRecord& record, double pixelsPerMeasure) {
   if (record.nMeasure < 0 || record.nMeasure >= g_nBarCount) return kFarAbove;
   const PlayRecord& bar = g_pBarList[record.nMeasure];
-  return SaturatedY(static_cast<long long>(bar.nChannel) - TruncPixels(s64 * bar.dValue * record.dPos));
+  return SaturatedY(static_cast<long long>(bar.nChannel) - TruncPixels(pixelsPerMeasure * bar.dValue * record.dPos));
 }
 
 // The anchor's y from the clock, and from it the y of its measure's bar.
-void PlaceAnchor(int t, double s64) {
+void PlaceAnchor(int nowMs, double pixelsPerMeasure) {
   PlayRecord& anchor = *g_pAnchor;
-  const int ahead = static_cast<int>(static_cast<long long>(anchor.nTime) - t);
+  const int ahead = static_cast<int>(static_cast<long long>(anchor.nTime) - nowMs);
   const int anchorY = SaturatedY(kJudgeY - static_cast<long long>(TruncPixels(ahead * g_dScrollRate * 0.001)));
   g_nBarCursor = anchor.nMeasure;
   PlayRecord& bar = g_pBarList[anchor.nMeasure];
-  bar.nChannel = SaturatedY(static_cast<long long>(TruncPixels(s64 * bar.dValue * anchor.dPos)) + anchorY);
+  bar.nChannel = SaturatedY(static_cast<long long>(TruncPixels(pixelsPerMeasure * bar.dValue * anchor.dPos)) + anchorY);
 }
 
 void DrawBar(int measure, int y) {
@@ -80,7 +81,7 @@ void DrawBar(int measure, int y) {
 
 // Bars from the anchor's measure up. Bars above the top edge are still laid out (not drawn),
 // so a later frame never positions a record from a bar y left over from an older frame.
-void WalkBars(int t, double s64) {
+void WalkBars(int nowMs, double pixelsPerMeasure) {
   const int first = g_nBarCursor;
   int y = g_pBarList[first].nChannel;
   bool aboveTop = false;
@@ -90,32 +91,32 @@ void WalkBars(int t, double s64) {
     aboveTop = aboveTop || y < 0;
     if (!aboveTop && !bar.bDone) {
       DrawBar(i, y);
-      if (t > bar.nTime) {
+      if (nowMs > bar.nTime) {
         bar.bDone = 1;
         g_nBarCursor = i;
         g_pAnchor = &bar;
       }
     }
-    y = SaturatedY(static_cast<long long>(y) - TruncPixels(s64 * bar.dValue));
+    y = SaturatedY(static_cast<long long>(y) - TruncPixels(pixelsPerMeasure * bar.dValue));
   }
 }
 
 // Walks a list from its cursor up to the first record above the top edge; `visit` draws and
 // fires one record at its y.
 template <typename Visit>
-void WalkList(PlayRecord* list, int count, int cursor, double s64, Visit visit) {
+void WalkList(PlayRecord* list, int count, int cursor, double pixelsPerMeasure, Visit visit) {
   for (int i = cursor; i < count; ++i) {
-    const int y = RecordY(list[i], s64);
+    const int y = RecordY(list[i], pixelsPerMeasure);
     if (y < 0) return;
     visit(list[i], i, y);
   }
 }
 
-void WalkTempoChanges(int t, double s64) {
-  WalkList(g_pBpmList, g_nBpmCount, g_nBpmCursor, s64, [t](PlayRecord& change, int i, int y) {
+void WalkTempoChanges(int nowMs, double pixelsPerMeasure) {
+  WalkList(g_pBpmList, g_nBpmCount, g_nBpmCursor, pixelsPerMeasure, [nowMs](PlayRecord& change, int i, int y) {
     if (change.bDone) return;
     if (SpriteRowVisible(y)) DrawSprite(kSpriteYellowNote, kBpmMarkerX, y);
-    if (t >= change.nTime) {
+    if (nowMs >= change.nTime) {
       g_dBpm = change.dValue;
       g_pAnchor = &change;
       UpdateScrollRate();
@@ -129,11 +130,11 @@ void PlaySound(const PlayRecord& record) {
   if (record.pTarget != nullptr) static_cast<CDSBuffer*>(record.pTarget)->Play();
 }
 
-void WalkBackgroundSounds(int t, double s64) {
-  WalkList(g_pBgmList, g_nBgmCount, g_nBgmCursor, s64, [t](PlayRecord& note, int i, int y) {
+void WalkBackgroundSounds(int nowMs, double pixelsPerMeasure) {
+  WalkList(g_pBgmList, g_nBgmCount, g_nBgmCursor, pixelsPerMeasure, [nowMs](PlayRecord& note, int i, int y) {
     if (note.bDone) return;
     if (SpriteRowVisible(y)) DrawSprite(kSpriteWhiteNote, kBgmMarkerX, y);
-    if (t >= note.nTime) {
+    if (nowMs >= note.nTime) {
       PlaySound(note);
       note.bDone = 1;
       g_nBgmCursor = i;
@@ -143,14 +144,14 @@ void WalkBackgroundSounds(int t, double s64) {
 
 // Lane k of a played key channel, or -1 for the channels that are neither drawn nor played.
 int KeyLane(int channel, bool* secondPlayer) {
-  *secondPlayer = channel >= 0x21;
-  const int base = *secondPlayer ? 0x21 : 0x11;
+  *secondPlayer = channel >= kSecondPlayerKeyChannel;
+  const int base = *secondPlayer ? kSecondPlayerKeyChannel : kFirstPlayerKeyChannel;
   const int lane = channel - base;
   return lane >= 0 && lane < kLaneCount ? lane : -1;
 }
 
-void WalkKeys(int t, double s64) {
-  WalkList(g_pKeyList, g_nKeyCount, g_nKeyCursor, s64, [t](PlayRecord& note, int i, int y) {
+void WalkKeys(int nowMs, double pixelsPerMeasure) {
+  WalkList(g_pKeyList, g_nKeyCount, g_nKeyCursor, pixelsPerMeasure, [nowMs](PlayRecord& note, int i, int y) {
     bool secondPlayer = false;
     const int lane = KeyLane(note.nChannel, &secondPlayer);
     if (note.bDone || lane < 0) return;
@@ -158,7 +159,7 @@ void WalkKeys(int t, double s64) {
       const Lane& l = kLanes[lane];
       DrawSprite(l.nSprite, secondPlayer ? l.nX2P : l.nX1P, y);
     }
-    if (t >= note.nTime) {
+    if (nowMs >= note.nTime) {
       PlaySound(note);
       note.bDone = 1;
       g_nKeyCursor = i;
@@ -166,9 +167,8 @@ void WalkKeys(int t, double s64) {
   });
 }
 
-constexpr int kBgaDefChannelBase = 0xF00;
-
-bool IsImageLayer(int part) { return part == 4 || part == 6 || part == 7; }
+// An image channel (04, 06, 07) is the number of the layer it draws into.
+bool IsImageLayer(int part) { return part == kPartBaseLayer || part == kPartPoorLayer || part == kPartOverlayLayer; }
 
 // Draws the record's image into its layer; false for channels that show nothing.
 bool ShowImage(const PlayRecord& record) {
@@ -179,7 +179,7 @@ bool ShowImage(const PlayRecord& record) {
     g_pDDraw->DrawImageRect(image, &dst, &src, record.nChannel);
     return true;
   }
-  const int part = record.nChannel - kBgaDefChannelBase;
+  const int part = record.nChannel - kBgaDefChannel;
   if (!IsImageLayer(part) || record.pTarget == nullptr) return false;
   const BgaDef& def = *static_cast<const BgaDef*>(record.pTarget);
   const CDIB* image = g_pDDraw->ImageInSlot(def.nBmp);
@@ -188,11 +188,11 @@ bool ShowImage(const PlayRecord& record) {
   return true;
 }
 
-void WalkImages(int t, double s64) {
-  WalkList(g_pBgaList, g_nBgaCount, g_nBgaCursor, s64, [t](PlayRecord& change, int i, int y) {
+void WalkImages(int nowMs, double pixelsPerMeasure) {
+  WalkList(g_pBgaList, g_nBgaCount, g_nBgaCursor, pixelsPerMeasure, [nowMs](PlayRecord& change, int i, int y) {
     if (change.bDone) return;
     if (SpriteRowVisible(y)) DrawSprite(kSpriteRedNote, kBgaMarkerX, y);
-    if (t >= change.nTime && ShowImage(change)) {
+    if (nowMs >= change.nTime && ShowImage(change)) {
       change.bDone = 1;
       g_nBgaCursor = i;
     }
@@ -206,10 +206,10 @@ void DrawImageArea() {
 
 // Past the start of the last (empty) measure the chart is over: back to the start measure,
 // frozen, with empty image layers. Sounds still playing run on.
-void CheckEndOfChart(int t) {
+void CheckEndOfChart(int nowMs) {
   const int last = g_pBMS->nMeasures - 1;
   // Compared as doubles: the start of a measure after an endless one is beyond any integer.
-  if (last < 0 || !(t > std::trunc(g_pBMS->pMeasures[last].dStart))) return;
+  if (last < 0 || !(nowMs > std::trunc(g_pBMS->pMeasures[last].dStart))) return;
   g_bPaused = 1;
   g_nStartTick = g_nSampleTick;
   SeekPlayback(g_nStartMeasure, &g_nSeekOffset);
@@ -221,19 +221,19 @@ void CheckEndOfChart(int t) {
 }  // namespace
 
 void UpdatePlayback() {
-  const int t = ChartTime();
+  const int nowMs = ChartTime();
   g_pDDraw->Blt(0, 0, nullptr, kPartBackground);
-  const double s64 = g_fScrollScale * 64.0;
-  g_dScrollRate = (s64 * 1000) / (240000 / g_dBpm);
-  PlaceAnchor(t, s64);
-  WalkBars(t, s64);
-  WalkTempoChanges(t, s64);
-  WalkBackgroundSounds(t, s64);
-  WalkKeys(t, s64);
-  WalkImages(t, s64);
+  const double pixelsPerMeasure = g_fScrollScale * 64.0;
+  g_dScrollRate = (pixelsPerMeasure * 1000) / (240000 / g_dBpm);
+  PlaceAnchor(nowMs, pixelsPerMeasure);
+  WalkBars(nowMs, pixelsPerMeasure);
+  WalkTempoChanges(nowMs, pixelsPerMeasure);
+  WalkBackgroundSounds(nowMs, pixelsPerMeasure);
+  WalkKeys(nowMs, pixelsPerMeasure);
+  WalkImages(nowMs, pixelsPerMeasure);
   DrawImageArea();
-  DrawTimeCounter(t);
+  DrawTimeCounter(nowMs);
   DrawBarCounter(g_nBarCursor, g_nBarCount);
   DrawBpmCounter(g_dBpm);
-  CheckEndOfChart(t);
+  CheckEndOfChart(nowMs);
 }

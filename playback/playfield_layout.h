@@ -40,6 +40,8 @@ constexpr int kBpmCounterCells = 6;
 // Key channels 0x11-0x19 (first player) and 0x21-0x29 (second player): lane k = channel's low
 // digit - 1. The outer lane (k 5 and 6) is left of the keys for the first player and right of
 // them for the second.
+constexpr int kFirstPlayerKeyChannel = 0x11;   // lane 0 of the first player
+constexpr int kSecondPlayerKeyChannel = 0x21;  // lane 0 of the second player
 struct Lane {
   int nSprite;
   int nX1P;

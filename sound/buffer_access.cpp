@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr int kSilence8Bit = 0x80;
@@ -20,6 +21,12 @@ HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1,
     result = buffer->Lock(0, bytes, block1, block1Bytes, block2, block2Bytes, DSBLOCK_ENTIREBUFFER);
   }
   return result;
+}
+
+bool AllocateData(CDSBuffer& sound) {
+  sound.pData = new (std::nothrow) BYTE[sound.nSrcBytes];
+  sound.nDataBytes = sound.pData != nullptr ? sound.nSrcBytes : 0;
+  return sound.pData != nullptr;
 }
 
 void FreeData(CDSBuffer& sound) {

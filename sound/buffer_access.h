@@ -13,6 +13,10 @@ void FillSilence(const WAVEFORMATEX& format, void* block, DWORD bytes);
 HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1, DWORD* block1Bytes,
                         LPVOID* block2, DWORD* block2Bytes);
 
+// Allocates nSrcBytes at pData and sets nDataBytes to match; false, with pData null, when the
+// heap has no room.
+bool AllocateData(CDSBuffer& sound);
+
 // Free pData or pSrcFormat, and null the field.
 void FreeData(CDSBuffer& sound);
 void FreeSourceFormat(CDSBuffer& sound);

@@ -10,33 +10,34 @@
 #include "platform/kernel32/file_names.h"
 #include "platform/msacm32/sound_file_decoder.h"
 #include "sound/buffer_access.h"
+#include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
 #include "sound/sound_buffer.h"
 
 namespace {
 
-// One run of LoadOtherFormat: the sound being loaded and its locked block.
+const char kLoader[] = "CDSBuffer::LoadOtherFormat";
+
+// One run of LoadOtherFormat: the sound being loaded and the buffer being filled.
 class OtherFormatLoad {
  public:
-  explicit OtherFormatLoad(CDSBuffer& sound) : s_(sound) {}
+  explicit OtherFormatLoad(CDSBuffer& sound) : s_(sound), fill_(sound, kLoader) {}
 
   bool OpenFile();
   bool ReadFile();
   bool OpenDecoder();
   bool SizeSound();
-  bool CreateBuffer();
-  bool LockAndSilence();
+  bool CreateBuffer() { return fill_.Create(); }
+  bool LockAndSilence() { return fill_.LockAndSilence(); }
   bool Convert();
-  bool UnlockBuffer();
-  void Finish();
+  bool UnlockBuffer() { return fill_.Unlock(true); }
 
  private:
   std::FILE* file() const { return static_cast<std::FILE*>(s_.hFile); }
   HSOUNDFILEDECODER decoder() const { return static_cast<HSOUNDFILEDECODER>(s_.hDecoder); }
 
   CDSBuffer& s_;
-  LPVOID locked_ = nullptr;
-  DWORD lockedBytes_ = 0;
+  BufferFill fill_;
 };
 
 bool OtherFormatLoad::OpenFile() {
@@ -54,9 +55,7 @@ bool OtherFormatLoad::ReadFile() {
     return false;
   }
   s_.nSrcBytes = static_cast<DWORD>(bytes);
-  s_.pData = new BYTE[s_.nSrcBytes];
-  s_.nDataBytes = s_.nSrcBytes;
-  const bool whole = std::fread(s_.pData, 1, s_.nDataBytes, file()) == s_.nDataBytes;
+  const bool whole = AllocateData(s_) && std::fread(s_.pData, 1, s_.nDataBytes, file()) == s_.nDataBytes;
   CloseStream(s_);
   if (whole) return true;
   DebugLog("CDSBuffer::LoadOtherFormat ReadError\n");
@@ -82,41 +81,13 @@ bool OtherFormatLoad::SizeSound() {
   return false;
 }
 
-bool OtherFormatLoad::CreateBuffer() {
-  if (s_.CreateDSB(s_.nPcmBytes) == 0) return true;
-  DebugLog("CDSBuffer::LoadOtherFormat DSBCreateError\n");
-  return false;
-}
-
-bool OtherFormatLoad::LockAndSilence() {
-  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &locked_, &lockedBytes_, nullptr, nullptr) == DS_OK) {
-    FillSilence(s_.wfxPcm, locked_, lockedBytes_);
-    return true;
-  }
-  DebugLog("CDSBuffer::LoadOtherFormat LockError\n");
-  return false;
-}
-
 bool OtherFormatLoad::Convert() {
   DWORD written = 0;
-  if (SoundFileDecodeConvert(decoder(), static_cast<BYTE*>(locked_), lockedBytes_, &written) == MMSYSERR_NOERROR) {
+  if (SoundFileDecodeConvert(decoder(), fill_.block(), fill_.blockBytes(), &written) == MMSYSERR_NOERROR) {
     return true;
   }
   DebugLog("CDSBuffer::LoadOtherFormat ConvertError\n");
   return false;
-}
-
-bool OtherFormatLoad::UnlockBuffer() {
-  const HRESULT result = s_.pDSB->Unlock(locked_, lockedBytes_, nullptr, 0);
-  if (result == DS_OK) return true;
-  LogDSResult(result);
-  DebugLog("CDSBuffer::LoadOtherFormat UnlockError\n");
-  return false;
-}
-
-void OtherFormatLoad::Finish() {
-  SoundFileDecodeClose(decoder());
-  s_.hDecoder = nullptr;
 }
 
 }  // namespace
@@ -127,7 +98,7 @@ int CDSBuffer::LoadOtherFormat() {
   if (!load.OpenFile()) return 1;
   const bool loaded = load.ReadFile() && load.OpenDecoder() && load.SizeSound() && load.CreateBuffer() &&
                       load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
-  if (loaded) load.Finish();
+  if (loaded) CloseDecoder();
   CloseStream(*this);
   FreeData(*this);
   return loaded ? 0 : 1;

@@ -6,10 +6,12 @@
 // close it); from the lock on, the encoded data is freed and the buffer stays, silent or
 // partly converted, and can still be played.
 #include <algorithm>
+#include <new>
 
 #include "platform/msacm32/msacm32.h"
 #include "platform/winmm/mmio.h"
 #include "sound/buffer_access.h"
+#include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
 #include "sound/sound_buffer.h"
 
@@ -21,12 +23,13 @@ constexpr DWORD kMaxReadBytes = 0x7FFFFFFF;                  // the most one mmi
 const FOURCC kFormWave = mmioFOURCC('W', 'A', 'V', 'E');
 const FOURCC kChunkFmt = mmioFOURCC('f', 'm', 't', ' ');
 const FOURCC kChunkData = mmioFOURCC('d', 'a', 't', 'a');
+const char kLoader[] = "CDSBuffer::LoadWav";
 
 // One run of LoadWav: the sound being loaded and what its steps hand to each other. Each step
 // logs its own failure line and returns false.
 class WavLoad {
  public:
-  explicit WavLoad(CDSBuffer& sound) : s_(sound) {}
+  explicit WavLoad(CDSBuffer& sound) : s_(sound), fill_(sound, kLoader) {}
 
   bool OpenFile();
   bool FindWaveForm();
@@ -36,24 +39,23 @@ class WavLoad {
   bool ChooseFormat();
   bool OpenConverter();
   bool PredictSize();
-  bool CreateBuffer();
-  void ReadData();
-  bool LockAndSilence();
+  bool CreateBuffer() { return fill_.Create(); }
+  bool ReadData();
+  bool LockAndSilence() { return fill_.LockAndSilence(); }
   bool Convert();
-  bool UnlockBuffer();
-  void Finish();
+  bool UnlockBuffer() { return fill_.Unlock(false); }
   void DropFileAndFormat();
 
  private:
   HMMIO file() const { return static_cast<HMMIO>(s_.hFile); }
   HACMSTREAM stream() const { return static_cast<HACMSTREAM>(s_.hDecoder); }
   void CloseWavFile();
+  void ReadDataChunk();
 
   CDSBuffer& s_;
+  BufferFill fill_;
   MMCKINFO riff_ = {};
   MMCKINFO chunk_ = {};
-  LPVOID locked_ = nullptr;
-  DWORD lockedBytes_ = 0;
 };
 
 bool WavLoad::OpenFile() {
@@ -87,7 +89,7 @@ bool WavLoad::ReadFormat() {
   }
   const DWORD bytes = std::max(chunk_.cksize, kFormatRecordBytes);
   if (bytes <= kMaxReadBytes) {
-    s_.pSrcFormat = reinterpret_cast<WAVEFORMATEX*>(new BYTE[bytes]());
+    s_.pSrcFormat = reinterpret_cast<WAVEFORMATEX*>(new (std::nothrow) BYTE[bytes]());
   }
   if (s_.pSrcFormat == nullptr ||
       mmioRead(file(), reinterpret_cast<HPSTR>(s_.pSrcFormat), static_cast<LONG>(bytes)) != static_cast<LONG>(bytes)) {
@@ -146,17 +148,19 @@ bool WavLoad::PredictSize() {
   return false;
 }
 
-bool WavLoad::CreateBuffer() {
-  if (s_.CreateDSB(s_.nPcmBytes) == 0) return true;
-  DebugLog("CDSBuffer::LoadWav DSBCreateError\n");
+// The data chunk's size is bounded by the file, so the block is never larger than the file.
+// The file and the format copy are let go whether or not the block could be had.
+bool WavLoad::ReadData() {
+  const bool allocated = AllocateData(s_);
+  if (allocated) ReadDataChunk();
+  DropFileAndFormat();
+  if (allocated) return true;
+  DebugLog("CDSBuffer::LoadWav MemoryError\n");
   return false;
 }
 
-// The data chunk's size is bounded by the file, so the block is never larger than the file;
-// what a short read leaves unread is zeros.
-void WavLoad::ReadData() {
-  s_.pData = new BYTE[s_.nSrcBytes];
-  s_.nDataBytes = s_.nSrcBytes;
+// What a short read leaves unread is zeros.
+void WavLoad::ReadDataChunk() {
   DWORD done = 0;
   while (done < s_.nDataBytes) {
     const LONG piece = static_cast<LONG>(std::min(s_.nDataBytes - done, kMaxReadBytes));
@@ -165,17 +169,6 @@ void WavLoad::ReadData() {
     done += static_cast<DWORD>(got);
   }
   std::fill(s_.pData + done, s_.pData + s_.nDataBytes, 0);
-  CloseWavFile();
-  FreeSourceFormat(s_);
-}
-
-bool WavLoad::LockAndSilence() {
-  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &locked_, &lockedBytes_, nullptr, nullptr) == DS_OK) {
-    FillSilence(s_.wfxPcm, locked_, lockedBytes_);
-    return true;
-  }
-  DebugLog("CDSBuffer::LoadWav LockError\n");
-  return false;
 }
 
 // One piece: the converter writes from the start of the buffer; what it does not write stays
@@ -185,8 +178,8 @@ bool WavLoad::Convert() {
   header.cbStruct = kAcmStreamHeaderBytes;
   header.pbSrc = s_.pData;
   header.cbSrcLength = s_.nDataBytes;
-  header.pbDst = static_cast<BYTE*>(locked_);
-  header.cbDstLength = lockedBytes_;
+  header.pbDst = fill_.block();
+  header.cbDstLength = fill_.blockBytes();
   if (acmStreamPrepareHeader(stream(), &header, 0) != MMSYSERR_NOERROR) {
     DebugLog("CDSBuffer::LoadWav PrepareError\n");
     return false;
@@ -200,17 +193,6 @@ bool WavLoad::Convert() {
     return false;
   }
   return true;
-}
-
-bool WavLoad::UnlockBuffer() {
-  if (s_.pDSB->Unlock(locked_, lockedBytes_, nullptr, 0) == DS_OK) return true;
-  DebugLog("CDSBuffer::LoadWav UnlockError\n");
-  return false;
-}
-
-void WavLoad::Finish() {
-  acmStreamClose(stream(), 0);
-  s_.hDecoder = nullptr;
 }
 
 void WavLoad::DropFileAndFormat() {
@@ -238,9 +220,8 @@ int CDSBuffer::LoadWav() {
     load.DropFileAndFormat();
     return 1;
   }
-  load.ReadData();
-  const bool filled = load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
-  if (filled) load.Finish();
+  const bool filled = load.ReadData() && load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
+  if (filled) CloseDecoder();
   FreeData(*this);
   return filled ? 0 : 1;
 }

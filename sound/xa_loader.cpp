@@ -10,6 +10,7 @@
 
 #include "platform/kernel32/file_names.h"
 #include "sound/buffer_access.h"
+#include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
 #include "sound/sound_buffer.h"
 #include "xacodec/xacodec.h"
@@ -18,23 +19,23 @@ namespace {
 
 constexpr char kXaMagic[4] = {'K', 'W', 'D', '1'};
 constexpr std::uint64_t kXaBytesPerSample = 2;
+const char kLoader[] = "CDSBuffer::LoadXA";
 
-// One run of LoadXA: the sound being loaded, the file header and the locked blocks.
+// One run of LoadXA: the sound being loaded, the file header and the buffer being filled.
 class XaLoad {
  public:
-  explicit XaLoad(CDSBuffer& sound) : s_(sound) {}
+  explicit XaLoad(CDSBuffer& sound) : s_(sound), fill_(sound, kLoader) {}
 
   bool OpenFile();
   bool ReadHeader();
   bool OpenDecoder();
   bool SizeBody();
   bool CreateBuffer();
-  void ReadBody();
-  bool LockAndSilence();
+  bool ReadBody();
+  bool LockAndSilence() { return fill_.LockAndSilence(); }
   bool Convert();
   void TrimToTrueLength();
-  bool UnlockBuffer();
-  void Finish();
+  bool UnlockBuffer() { return fill_.Unlock(true); }
 
  private:
   std::FILE* file() const { return static_cast<std::FILE*>(s_.hFile); }
@@ -42,9 +43,8 @@ class XaLoad {
   std::uint64_t BodyBytesInFile() const;
 
   CDSBuffer& s_;
+  BufferFill fill_;
   XaFileHeader header_ = {};
-  LPVOID block1_ = nullptr, block2_ = nullptr;
-  DWORD block1Bytes_ = 0, block2Bytes_ = 0;
 };
 
 // Unbuffered: the header and the body are each read in one piece, and most files tried here are
@@ -85,27 +85,20 @@ bool XaLoad::SizeBody() {
 bool XaLoad::CreateBuffer() {
   WAVEFORMATEX& pcm = s_.wfxPcm;
   if (pcm.nAvgBytesPerSec == 0) pcm.nAvgBytesPerSec = (pcm.wBitsPerSample / 8) * pcm.nChannels * pcm.nSamplesPerSec;
-  if (s_.CreateDSB(s_.nPcmBytes) == 0) return true;
-  DebugLog("CDSBuffer::LoadXA DSBCreateError\n");
-  return false;
+  return fill_.Create();
 }
 
 // SizeBody found the whole body in the file; should the read still come up short, the rest is
 // zeros rather than whatever the heap held.
-void XaLoad::ReadBody() {
-  s_.pData = new BYTE[s_.nSrcBytes];
-  s_.nDataBytes = s_.nSrcBytes;
-  const std::size_t got = std::fread(s_.pData, 1, s_.nDataBytes, file());
-  std::fill(s_.pData + got, s_.pData + s_.nDataBytes, 0);
-  CloseStream(s_);
-}
-
-bool XaLoad::LockAndSilence() {
-  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) {
-    FillSilence(s_.wfxPcm, block1_, block1Bytes_);
-    return true;
+bool XaLoad::ReadBody() {
+  const bool allocated = AllocateData(s_);
+  if (allocated) {
+    const std::size_t got = std::fread(s_.pData, 1, s_.nDataBytes, file());
+    std::fill(s_.pData + got, s_.pData + s_.nDataBytes, 0);
   }
-  DebugLog("CDSBuffer::LoadXA LockError\n");
+  CloseStream(s_);
+  if (allocated) return true;
+  DebugLog("CDSBuffer::LoadXA MemoryError\n");
   return false;
 }
 
@@ -114,8 +107,8 @@ bool XaLoad::Convert() {
   XaStreamHeader stream = {};
   stream.pbSrc = s_.pData;
   stream.cbSrcLength = s_.nDataBytes;
-  stream.pbDst = static_cast<BYTE*>(block1_);
-  stream.cbDstLength = block1Bytes_;
+  stream.pbDst = fill_.block();
+  stream.cbDstLength = fill_.blockBytes();
   if (xaDecodeConvert(decoder(), &stream) != 0) return true;
   DebugLog("CDSBuffer::LoadXA Convert\n");
   return false;
@@ -125,21 +118,8 @@ bool XaLoad::Convert() {
 // header) is made silent again.
 void XaLoad::TrimToTrueLength() {
   const std::uint64_t valid = static_cast<std::uint64_t>(header_.nChannels) * header_.nSamples * kXaBytesPerSample;
-  if (valid >= block1Bytes_) return;
-  FillSilence(s_.wfxPcm, static_cast<BYTE*>(block1_) + valid, block1Bytes_ - static_cast<DWORD>(valid));
-}
-
-bool XaLoad::UnlockBuffer() {
-  const HRESULT result = s_.pDSB->Unlock(block1_, block1Bytes_, block2_, block2Bytes_);
-  if (result == DS_OK) return true;
-  LogDSResult(result);
-  DebugLog("CDSBuffer::LoadXA UnlockError\n");
-  return false;
-}
-
-void XaLoad::Finish() {
-  xaDecodeClose(decoder());
-  s_.hDecoder = nullptr;
+  if (valid >= fill_.blockBytes()) return;
+  FillSilence(s_.wfxPcm, fill_.block() + valid, fill_.blockBytes() - static_cast<DWORD>(valid));
 }
 
 std::uint64_t XaLoad::BodyBytesInFile() const {
@@ -161,11 +141,10 @@ int CDSBuffer::LoadXA() {
     CloseStream(*this);
     return 1;
   }
-  load.ReadBody();
-  const bool filled = load.LockAndSilence() && load.Convert();
+  const bool filled = load.ReadBody() && load.LockAndSilence() && load.Convert();
   if (filled) load.TrimToTrueLength();
   const bool loaded = filled && load.UnlockBuffer();
-  if (loaded) load.Finish();
+  if (loaded) CloseDecoder();
   FreeData(*this);
   return loaded ? 0 : 1;
 }

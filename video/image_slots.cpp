@@ -1,4 +1,6 @@
 // CDDraw's image slots: one CDIB per object id, loaded from the chart's BMP files.
+#include <new>
+
 #include "video/screen.h"
 
 namespace {
@@ -8,8 +10,8 @@ bool IsSlot(int slot) { return slot >= 0 && slot < kObjectIdCount; }
 int CDDraw::LoadBmp(const char* path, int slot) {
   if (!IsSlot(slot)) return 1;
   FreeImage(slot);
-  pImage[slot] = new CDIB;
-  if (pImage[slot]->LoadFile(path) == 0) return 0;
+  pImage[slot] = new (std::nothrow) CDIB;
+  if (pImage[slot] != nullptr && pImage[slot]->LoadFile(path) == 0) return 0;
   FreeImage(slot);
   return 1;
 }

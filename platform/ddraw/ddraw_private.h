@@ -15,7 +15,7 @@ struct DDrawDevice {
   bool cooperative = false;
   bool hasPrimary = false;
 
-  static DDrawDevice* Create();
+  static DDrawDevice* Create();  // null when the heap has no room
   // The device goes when neither its interface nor any of its surfaces is referenced.
   void ReleaseIfUnused();
 };

@@ -1,4 +1,6 @@
 // The DirectDraw device: creation, cooperative level and surface creation.
+#include <new>
+
 #include "platform/ddraw/ddraw_private.h"
 #include "platform/user32/user32.h"
 
@@ -38,8 +40,8 @@ HRESULT CreateOffscreen(DDrawDevice* device, const DDSURFACEDESC2& desc, DDrawSu
 }  // namespace
 
 DDrawDevice* DDrawDevice::Create() {
-  DDrawDevice* device = new DDrawDevice;
-  device->iface.device_ = device;
+  DDrawDevice* device = new (std::nothrow) DDrawDevice;
+  if (device != nullptr) device->iface.device_ = device;
   return device;
 }
 
@@ -55,7 +57,9 @@ HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* directDraw, const GUID& iid, vo
   if (!SameGuid(iid, IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
   HRESULT failure;
   if (DDrawTakeFailure(DDrawCall::kDirectDrawCreateEx, &failure)) return failure;
-  *directDraw = &DDrawDevice::Create()->iface;
+  DDrawDevice* device = DDrawDevice::Create();
+  if (device == nullptr) return DDERR_OUTOFMEMORY;
+  *directDraw = &device->iface;
   return DD_OK;
 }
 

@@ -52,7 +52,8 @@ void CopyOnto(DDrawSurface& target, const RECT& placed, const DDrawSurface& sour
 }  // namespace
 
 DDrawSurface* DDrawSurface::Create(DDrawDevice* device, bool primary, int width, int height) {
-  DDrawSurface* surface = new DDrawSurface;
+  DDrawSurface* surface = new (std::nothrow) DDrawSurface;
+  if (surface == nullptr) return nullptr;
   surface->iface.surface_ = surface;
   surface->device = device;
   surface->primary = primary;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi32/gdi_objects.h"
+#include "platform/gdi32/gdi_objects_private.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // same StretchDIBits path that draws the chart's images.
 #include <cstring>
 
-#include "platform/gdi32/dib_format.h"
-#include "platform/gdi32/gdi_objects.h"
-#include "platform/gdi32/stretch_axis.h"
+#include "platform/gdi32/dib_format_private.h"
+#include "platform/gdi32/gdi_objects_private.h"
+#include "platform/gdi32/stretch_axis_private.h"
 
 namespace {
 

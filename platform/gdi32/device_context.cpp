@@ -2,11 +2,11 @@
 // over caller-owned pixels, bitmaps, the stock objects, and the record of live handles.
 #include <unordered_set>
 
-#include "platform/gdi32/gdi_objects.h"
+#include "platform/gdi32/gdi_objects_private.h"
 
 namespace {
 
-// Created on first use and never destroyed (see gdi_objects.h).
+// Created on first use and never destroyed (see gdi_objects_private.h).
 std::unordered_set<const void*>& LiveHandles() {
   static auto* handles = new std::unordered_set<const void*>();
   return *handles;

@@ -1,6 +1,6 @@
 // Pixels of 16 or 32 bits whose red, green and blue channels are selected by masks
 // (BI_BITFIELDS, and 16-bit BI_RGB with its 5-5-5 masks).
-#include "platform/gdi32/dib_decode.h"
+#include "platform/gdi32/dib_decode_private.h"
 
 namespace {
 

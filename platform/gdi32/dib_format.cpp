@@ -1,5 +1,5 @@
 // Reading a DIB header, its masks and its colour table into a DibFormat.
-#include "platform/gdi32/dib_format.h"
+#include "platform/gdi32/dib_format_private.h"
 
 #include <algorithm>
 #include <climits>

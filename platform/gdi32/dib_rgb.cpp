@@ -1,5 +1,5 @@
 // BI_RGB rows: palette indices of 1, 4 and 8 bits, and 24- and 32-bit blue-green-red pixels.
-#include "platform/gdi32/dib_decode.h"
+#include "platform/gdi32/dib_decode_private.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/gdi32/dib_decode.h"
+#include "platform/gdi32/dib_decode_private.h"
 
 namespace {
 

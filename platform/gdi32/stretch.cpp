@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/gdi32/dib_decode.h"
-#include "platform/gdi32/gdi_objects.h"
+#include "platform/gdi32/dib_decode_private.h"
+#include "platform/gdi32/gdi_objects_private.h"
 
 namespace {
 

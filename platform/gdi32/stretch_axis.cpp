@@ -1,5 +1,5 @@
 // The nearest-pixel mapping of one stretch axis, both ways.
-#include "platform/gdi32/stretch_axis.h"
+#include "platform/gdi32/stretch_axis_private.h"
 
 #include <algorithm>
 

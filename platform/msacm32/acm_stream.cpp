@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/handle_table.h"
-#include "platform/msacm32/memory_sound_file.h"
+#include "platform/handle_table_private.h"
+#include "platform/msacm32/memory_sound_file_private.h"
 #include "platform/msacm32/msacm32.h"
-#include "platform/msacm32/source_format.h"
+#include "platform/msacm32/source_format_private.h"
 
 struct HACMSTREAM__ {
   SourceFormat source;

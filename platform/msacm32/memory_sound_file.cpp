@@ -2,7 +2,7 @@
 // corrections libsndfile's 16-bit reads need: float data is read as float and scaled here
 // (libsndfile would return it unscaled, as near-silence), and reading goes to the actual end
 // of the sound rather than to the frame count the file claims.
-#include "platform/msacm32/memory_sound_file.h"
+#include "platform/msacm32/memory_sound_file_private.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/handle_table.h"
-#include "platform/msacm32/memory_sound_file.h"
+#include "platform/handle_table_private.h"
+#include "platform/msacm32/memory_sound_file_private.h"
 #include "platform/msacm32/msacm32.h"
 
 struct HSOUNDFILEDECODER__ {

@@ -1,7 +1,7 @@
 // The codings the converter accepts, as a table, and the block arithmetic that bounds what a
 // source decodes to. The checks are those libsndfile makes when it opens such a file, done
 // here so that a format it would refuse is refused before any buffer is sized for it.
-#include "platform/msacm32/source_format.h"
+#include "platform/msacm32/source_format_private.h"
 
 #include <cstring>
 
@@ -65,9 +65,11 @@ const CodingRule* RuleOf(const WAVEFORMATEX& header, const BYTE* extra) {
   return rule != nullptr && rule->inExtensible ? rule : nullptr;
 }
 
+// The zeros that end a list are not sizes: a record of 0 bits must not match them.
 bool BitsAccepted(const CodingRule& rule, WORD bits) {
   if (rule.bits[0] == 0) return true;
   for (WORD accepted : rule.bits) {
+    if (accepted == 0) break;
     if (accepted == bits) return true;
   }
   return false;

@@ -49,7 +49,7 @@ void UserScreenWrite(int x, int y, int width, int height, const std::uint32_t* p
     const RECT landed = Intersect(area, client);
     if (IsEmpty(landed)) continue;
     CopyIntoPicture(record, client, landed, POINT{x, y}, pixels, pitchBytes);
-    if (record.view != nullptr) SdlViewShow(record.view, record);
+    RefreshWindow(record);
   }
 }
 

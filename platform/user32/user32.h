@@ -127,6 +127,10 @@ constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_USER = 0x0400;
 
+// Mouse messages' wParam: the buttons held.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+
 // WM_SIZE's wParam.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -190,6 +194,22 @@ struct MSG {
   LPARAM lParam;
   DWORD time;  // timeGetTime when posted
   POINT pt;
+};
+
+// The record WM_CREATE's lParam points to: CreateWindowExA's arguments.
+struct CREATESTRUCTA {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
 };
 
 // The record WM_WINDOWPOSCHANGING's lParam points to.
@@ -285,7 +305,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM context);
 // The class name's length copied (at most size - 1 bytes, then a zero); 0 when the window is
 // gone.
 int GetClassNameA(HWND window, LPSTR className, int size);
-// The first window with this class (and title, unless null); null when there is none.
+// The first window with this class (and title, unless null; only this process's windows have
+// titles to match); null when there is none.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 // The window's system menu (the layer's own entries, then those added); `revert` is not

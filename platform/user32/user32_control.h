@@ -1,10 +1,12 @@
 // Extensions of the window-system stand-in that Win32 does not have: the frame metrics behind
 // AdjustWindowRectEx, the screen as the DirectDraw stand-in's primary surface writes it and as
-// tests read it back, and where message boxes go in tests. System code never calls these.
+// tests read it back, where message boxes go in tests, the modal loop, and input as backends
+// report it. System code never calls these.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/user32/user32.h"
 #include "platform/windows_types.h"
 
 // The frame this layer gives a window, in pixels per side (the caption adds to the top only).
@@ -39,6 +41,9 @@ std::uint32_t UserScreenPixel(int x, int y);
 typedef void (*MessageBoxListener)(HWND owner, const char* text, const char* caption, UINT type,
                                    void* context);
 void SetMessageBoxListener(MessageBoxListener listener, void* context);
+// True: boxes are drawn and run the modal loop also headless (until input closes them), so
+// that tests see the box as a user would. False (the default) restores standard error.
+void SetMessageBoxesDrawnHeadless(bool drawn);
 
 // The thread's one modal loop, run by menus, message boxes and the open dialog: it dispatches
 // posted messages (also those from other processes) and input until `finished(context)` is
@@ -46,3 +51,34 @@ void SetMessageBoxListener(MessageBoxListener listener, void* context);
 // a child process's pipe; `finished` is asked again after every wake.
 typedef bool (*ModalLoopFinished)(void* context);
 void UserRunModalLoop(ModalLoopFinished finished, void* context, int waitFd);
+
+// Input for the window that has it, as a backend reports it: the SDL backend turns SDL's events
+// into these, and tests inject them headless. Each becomes the messages Win32 would make of it:
+// keys are posted as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP with Alt held, and for F10 and Alt
+// itself), buttons as WM_LBUTTONDOWN/UP (WM_LBUTTONDBLCLK for the second press of a double click
+// in a CS_DBLCLKS class) and WM_RBUTTONDOWN/UP, the close button as WM_SYSCOMMAND SC_CLOSE;
+// focus and minimising are sent at once (WM_ACTIVATE with WM_SETFOCUS or WM_KILLFOCUS, WM_SIZE).
+enum class UserInputKind {
+  kKeyDown,
+  kKeyUp,
+  kButtonDown,
+  kButtonUp,
+  kMouseMove,
+  kCloseButton,
+  kFocusGained,
+  kFocusLost,
+  kMinimized,
+  kRestored,
+};
+enum class UserMouseButton { kLeft, kRight };
+struct UserInput {
+  UserInputKind kind;
+  WPARAM key = 0;       // keys: the virtual-key code
+  bool repeat = false;  // keys: a further press while the key is held
+  bool alt = false;     // keys: Alt is held
+  UserMouseButton button = UserMouseButton::kLeft;
+  int clicks = 1;  // buttons: 2 (any even count) for the second press of a double click
+  int x = 0;       // mouse: client coordinates of the window
+  int y = 0;
+};
+void UserInjectInput(HWND window, const UserInput& input);

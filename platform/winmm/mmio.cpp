@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/handle_table.h"
+#include "platform/handle_table_private.h"
 #include "platform/kernel32/file_names.h"
 
 namespace {

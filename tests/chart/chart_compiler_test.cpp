@@ -1,3 +1,4 @@
+// The chart compiler: measure starts and durations, tempo changes and event times, sort order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +22,7 @@ void ExpectTimes(const BmsEventList& list, const std::vector<Timed>& expected, c
     EXPECT_EQ(events[i].nMeasure, expected[i].measure) << what << " " << i;
     EXPECT_EQ(events[i].dPos, expected[i].pos) << what << " " << i;
     EXPECT_EQ(events[i].nChannel, expected[i].channel) << what << " " << i;
-    EXPECT_DOUBLE_EQ(events[i].dTime, expected[i].time) << what << " " << i;
+    EXPECT_EQ(events[i].dTime, expected[i].time) << what << " " << i;
   }
 }
 
@@ -74,11 +75,37 @@ TEST(ChartCompiler, TimesMeasuresTempoChangesAndEvents) {
     ASSERT_EQ(chart.nMeasures, static_cast<int>(c.measures.size()));
     for (int m = 0; m < chart.nMeasures; ++m) {
       EXPECT_EQ(chart.pMeasures[m].dLength, c.measures[m].dLength) << "measure " << m;
-      EXPECT_DOUBLE_EQ(chart.pMeasures[m].dStart, c.measures[m].dStart) << "measure " << m;
-      EXPECT_DOUBLE_EQ(chart.pMeasures[m].dDuration, c.measures[m].dDuration) << "measure " << m;
+      EXPECT_EQ(chart.pMeasures[m].dStart, c.measures[m].dStart) << "measure " << m;
+      EXPECT_EQ(chart.pMeasures[m].dDuration, c.measures[m].dDuration) << "measure " << m;
     }
     ExpectTimes(chart.bpmList, c.tempo, "tempo");
     ExpectTimes(chart.keyList, c.keys, "keys");
+  }
+}
+
+// Where a change and an event share a position, the change applies first and the event comes
+// at the change's own time, to the bit. These positions and tempos are ones where timing the
+// event from the measure's start instead rounds differently.
+TEST(ChartCompiler, AnEventOnATempoChangeComesAtTheChangesTime) {
+  const struct {
+    const char* bpm;
+    const char* tempo;
+    const char* keys;
+  } cases[] = {
+      {"#BPM 120", "#00103:00F000000000", "#00111:000100000000"},
+      {"#BPM 120", "#00103:00F00000000000", "#00111:00010000000000"},
+      {"#BPM 170", "#00103:00F000000000", "#00111:000100000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    ChartFixture f;
+    ASSERT_EQ(f.LoadAndCompile(CrLf({c.bpm, c.tempo, c.keys, "#00211:01"})), 0);
+    const std::vector<BmsEvent> tempo = SortedEvents(f.chart->bpmList);
+    const std::vector<BmsEvent> keys = SortedEvents(f.chart->keyList);
+    ASSERT_EQ(tempo.size(), 1u);
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(keys[0].dPos, tempo[0].dPos);
+    EXPECT_EQ(keys[0].dTime, tempo[0].dTime);
   }
 }
 

@@ -1,3 +1,4 @@
+// Chart loading: header commands, line ends, channel events and positions, tempo, lengths, sounds, images.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// The event sort: the same order as a stable sort by CompareEvents, also for tables already in measure order.
 #include "chart/event_sort.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The play lists: every list copied in time order with rounded times; an empty source.
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Chart text helpers: base-36 ids, measure numbers and keywords, numbers of every range, paths.
 #include "chart/text_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The DirectDraw stand-in: device and surfaces, exact and keyed copies, refused blits, device contexts, lifetimes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/dsound/dsound.h"  // GUID
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
 
 namespace {
 
@@ -218,6 +220,7 @@ TEST_F(Device, BlitsThatReachPastASurfaceAreRefusedAndChangeNothing) {
 }
 
 TEST_F(Device, ACopyOntoThePrimaryLandsInTheWindowThere) {
+  RegisterPlainWindowClass("Velmora_Test");
   const HWND window = CreateWindowExA(0, "Velmora_Test", "t", WS_POPUP | WS_VISIBLE, 300, 200, 20, 10, nullptr,
                                       nullptr, nullptr, nullptr);
   IDirectDrawSurface7* primary = Primary();

@@ -1,5 +1,5 @@
-// What the DirectSound stand-in's tests share: PCM formats and descriptions as callers build
-// them, sample data, and a fixture with an offline device whose mix the test pulls.
+// What the DirectSound stand-in's tests share: buffer descriptions as callers build them,
+// sample data, and the offline device with buffers written through Lock and Unlock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +10,11 @@
 
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/dsound_control.h"
+#include "tests/support/offline_sound_device.h"
 
 // The flags of a sound's first creation attempt: static, software, pan, volume, global focus,
 // position2.
 constexpr DWORD kSoundFlags = 0x180CA;
-
-inline WAVEFORMATEX PcmFormat(DWORD rateHz, WORD channels, WORD bits) {
-  const WORD blockBytes = static_cast<WORD>(channels * bits / 8);
-  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rateHz, rateHz * blockBytes, blockBytes, bits, 0};
-}
 
 inline DSBUFFERDESC SecondaryDesc(WAVEFORMATEX* format, DWORD bytes, DWORD flags = kSoundFlags) {
   return DSBUFFERDESC{kDsBufferDescBytes, flags, bytes, 0, format, {}};
@@ -26,12 +22,6 @@ inline DSBUFFERDESC SecondaryDesc(WAVEFORMATEX* format, DWORD bytes, DWORD flags
 
 inline DSBUFFERDESC PrimaryDesc() {
   return DSBUFFERDESC{kDsBufferDescBytes, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr, {}};
-}
-
-// Any non-null window will do: the stand-in only keeps the level.
-inline HWND TestWindow() {
-  static int window;
-  return reinterpret_cast<HWND>(&window);
 }
 
 inline std::vector<BYTE> BytesOf(const std::vector<std::int16_t>& samples) {
@@ -54,23 +44,8 @@ inline std::vector<std::int16_t> Constant(std::size_t frames, std::int16_t value
   return std::vector<std::int16_t>(frames * 2, value);
 }
 
-class OfflineDevice : public ::testing::Test {
+class OfflineDevice : public OfflineSoundDevice {
  protected:
-  void SetUp() override {
-    DSoundClearFailures();
-    DSoundSetOutput(DSoundOutput::kOffline);
-    ASSERT_EQ(DirectSoundCreate(nullptr, &sound_, nullptr), DS_OK);
-    ASSERT_EQ(sound_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY), DS_OK);
-  }
-
-  void TearDown() override {
-    for (IDirectSoundBuffer* buffer : buffers_) buffer->Release();
-    if (sound_ != nullptr) sound_->Release();
-    DSoundClearFailures();
-    DSoundSetOutput(DSoundOutput::kDevice);
-    EXPECT_EQ(DSoundLiveBufferCount(), 0) << "a buffer outlived its test";
-  }
-
   // A secondary buffer holding `bytes` in `format`, written through Lock and Unlock; the
   // fixture releases it.
   IDirectSoundBuffer* Buffer(WAVEFORMATEX format, const std::vector<BYTE>& bytes, DWORD flags = kSoundFlags) {
@@ -97,13 +72,6 @@ class OfflineDevice : public ::testing::Test {
     ASSERT_EQ(buffer->Unlock(block, blockBytes, nullptr, 0), DS_OK);
   }
 
-  // The next `frames` frames of the mix, interleaved stereo.
-  static std::vector<std::int16_t> Pull(std::size_t frames) {
-    std::vector<std::int16_t> out(frames * 2);
-    EXPECT_EQ(DSoundMixOffline(out.data(), frames), frames);
-    return out;
-  }
-
   static DWORD Status(IDirectSoundBuffer* buffer) {
     DWORD status = 0xDEAD;
     EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
@@ -115,7 +83,4 @@ class OfflineDevice : public ::testing::Test {
     EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DS_OK);
     return play;
   }
-
-  IDirectSound* sound_ = nullptr;
-  std::vector<IDirectSoundBuffer*> buffers_;
 };

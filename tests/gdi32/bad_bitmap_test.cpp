@@ -147,7 +147,7 @@ TEST(BadBitmapData, ColourTableCutShortLeavesTheMissingColoursBlack) {
   const Picture picture = IndexedPattern(37, 23, 16);
   const std::string file = BuildBmp(picture, {40, 4, BI_RGB, false, {}});
   const std::size_t offset = PixelOffsetOf(file);
-  const std::string info = file.substr(kFileHeaderBytes, 40 + 4 * 4 + 2);  // four whole entries of sixteen
+  const std::string info = file.substr(kBmpFileHeaderBytes, 40 + 4 * 4 + 2);  // four whole entries of sixteen
   Canvas canvas(37, 23, kUntouched);
   ASSERT_EQ(Draw(canvas.dc(), info, file.substr(offset), 37, 23), 23);
   // BuildBmp numbers colours in order of first appearance.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/bmp_fields.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,22 +19,6 @@ constexpr std::uint32_t kColours[16] = {
     0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
     0x804020, 0x208040, 0x402080, 0xC0A060, 0x60C0A0, 0xA060C0, 0x181818, 0xF0E0D0,
 };
-
-void PutU16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8 & 0xFF));
-}
-
-void PutU32(std::string& out, std::uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
-
-void SetU32(std::string& out, std::size_t at, std::uint32_t value) {
-  std::string bytes;
-  PutU32(bytes, value);
-  out.replace(at, 4, bytes);
-}
 
 std::vector<std::uint32_t> PaletteOf(const Picture& picture) {
   std::vector<std::uint32_t> palette;
@@ -97,7 +82,7 @@ std::string UncompressedRow(const Picture& picture, const std::vector<std::uint8
       row[3 * x + 2] = static_cast<char>(colour >> 16 & 0xFF);
     } else {
       std::string packed;
-      PutU32(packed, PackPixel(colour, masks));
+      PutLe(packed, PackPixel(colour, masks), 4);
       row.replace(static_cast<std::size_t>(x) * (bits / 8), bits / 8, packed.substr(0, bits / 8));
     }
   }
@@ -159,37 +144,23 @@ std::string PixelData(const Picture& picture, const std::vector<std::uint8_t>& i
   return data;
 }
 
-std::string InfoHeader(const Picture& picture, const BmpLayout& layout, std::uint32_t colours, std::uint32_t imageBytes) {
-  std::string header;
-  PutU32(header, layout.headerBytes);
-  if (layout.headerBytes == 12) {
-    PutU16(header, static_cast<std::uint32_t>(picture.width));
-    PutU16(header, static_cast<std::uint32_t>(picture.height));
-    PutU16(header, 1);
-    PutU16(header, layout.bitCount);
-    return header;
-  }
-  PutU32(header, static_cast<std::uint32_t>(picture.width));
-  PutU32(header, static_cast<std::uint32_t>(layout.topDown ? -picture.height : picture.height));
-  PutU16(header, 1);
-  PutU16(header, layout.bitCount);
-  PutU32(header, layout.compression);
-  PutU32(header, imageBytes);
-  PutU32(header, 2835);
-  PutU32(header, 2835);
-  PutU32(header, colours);
-  PutU32(header, 0);
-  std::uint32_t masks[3];
-  MasksOf(layout, masks);
-  if (layout.compression == BI_BITFIELDS || layout.headerBytes > 40) {
-    for (const std::uint32_t mask : masks) PutU32(header, layout.compression == BI_BITFIELDS ? mask : 0);
-  }
-  if (layout.headerBytes > 40) {
-    PutU32(header, 0);           // alpha mask
-    PutU32(header, 0x73524742);  // 'sRGB'
-  }
-  header.resize(layout.headerBytes + (layout.compression == BI_BITFIELDS && layout.headerBytes == 40 ? 12 : 0), '\0');
-  return header;
+// The header bytes after the 40 of fields: a V4 or V5 header's masks (used only with
+// BI_BITFIELDS), alpha mask and colour space.
+std::string HeaderTail(const BmpLayout& layout) {
+  if (layout.headerBytes <= 40) return {};
+  std::string tail;
+  for (const std::uint32_t mask : layout.masks) PutLe(tail, layout.compression == BI_BITFIELDS ? mask : 0, 4);
+  PutLe(tail, 0, 4);           // alpha mask
+  PutLe(tail, 0x73524742, 4);  // 'sRGB'
+  return tail;
+}
+
+// The masks after a 40-byte header of BI_BITFIELDS.
+std::string MaskFields(const BmpLayout& layout) {
+  if (layout.compression != BI_BITFIELDS || layout.headerBytes != 40) return {};
+  std::string masks;
+  for (const std::uint32_t mask : layout.masks) PutLe(masks, mask, 4);
+  return masks;
 }
 
 std::string ColourTable(const std::vector<std::uint32_t>& palette, bool triples) {
@@ -238,18 +209,18 @@ std::string BuildBmp(const Picture& picture, const BmpLayout& layout) {
   if (indexed && palette.size() > (1u << layout.bitCount)) return {};
   const bool triples = layout.headerBytes == 12;
   if (triples) palette.resize(indexed ? 1u << layout.bitCount : 0, 0);  // the core table is always full
-  const std::string pixels = PixelData(picture, IndicesOf(picture, palette), layout);
-  const std::string header = InfoHeader(picture, layout, static_cast<std::uint32_t>(palette.size()),
-                                        static_cast<std::uint32_t>(pixels.size()));
-  const std::string table = ColourTable(palette, triples);
-
-  std::string file = "BM";
-  PutU32(file, 0);  // size, set below
-  PutU32(file, 0);
-  PutU32(file, static_cast<std::uint32_t>(kFileHeaderBytes + header.size() + table.size()));
-  file += header + table + pixels;
-  SetU32(file, 2, static_cast<std::uint32_t>(file.size()));
-  return file;
+  RawBmpFields fields;
+  fields.headerBytes = layout.headerBytes;
+  fields.width = picture.width;
+  fields.height = layout.topDown ? -picture.height : picture.height;
+  fields.bitCount = layout.bitCount;
+  fields.compression = layout.compression;
+  fields.colourCount = static_cast<std::uint32_t>(palette.size());
+  fields.headerTail = HeaderTail(layout);
+  fields.masks = MaskFields(layout);
+  fields.table = ColourTable(palette, triples);
+  fields.pixels = PixelData(picture, IndicesOf(picture, palette), layout);
+  return MakeBmp(fields);
 }
 
 std::uint32_t PixelOffsetOf(const std::string& file) {
@@ -291,7 +262,7 @@ int DrawFile(HDC dc, const std::string& file, int xDst, int yDst, int wDst, int 
   const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
   std::copy(file.begin(), file.end(), bytes.get());
   const std::size_t offset = std::min<std::size_t>(PixelOffsetOf(file), size);
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.get() + kFileHeaderBytes);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.get() + kBmpFileHeaderBytes);
   return StretchDIBitsBounded(dc, xDst, yDst, wDst, hDst, xSrc, ySrc, wSrc, hSrc, bytes.get() + offset, size - offset,
-                              info, size - kFileHeaderBytes, DIB_RGB_COLORS, SRCCOPY);
+                              info, size - kBmpFileHeaderBytes, DIB_RGB_COLORS, SRCCOPY);
 }

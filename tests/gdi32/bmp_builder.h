@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi32/gdi32.h"
+#include "tests/support/bmp_fields.h"
 
 // 0x00RRGGBB pixels, top row first.
 struct Picture {
@@ -37,8 +38,7 @@ struct BmpLayout {
 // literal runs and end every row with an end-of-line.
 std::string BuildBmp(const Picture& picture, const BmpLayout& layout);
 
-// Offsets into a BMP file made by BuildBmp (or any file of the classic layout).
-constexpr std::size_t kFileHeaderBytes = 14;
+// The pixel offset of a BMP file made by BuildBmp (or any file of the classic layout).
 std::uint32_t PixelOffsetOf(const std::string& file);
 
 // ImageMagick's reading of `file`, or an empty picture when it cannot read it.

@@ -143,7 +143,7 @@ TEST(BitBltCopy, RefusesWhatItCannotDo) {
 TEST(StretchDIBitsCalls, RefuseBadArguments) {
   const std::string file = BuildBmp(IndexedPattern(4, 4, 2), {});
   Canvas canvas(4, 4, kUntouched);
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(file.data() + kFileHeaderBytes);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(file.data() + kBmpFileHeaderBytes);
   const void* bits = file.data() + PixelOffsetOf(file);
   EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, bits, info, DIB_RGB_COLORS, SRCCOPY), 4);
   EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, bits, info, 1 /* DIB_PAL_COLORS */, SRCCOPY), GDI_ERROR);

@@ -1,3 +1,4 @@
+// The ACM stand-in: every encoding as libsndfile reads it, refused sources, size predictions, header calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +211,10 @@ TEST(AcmFormatSuggest, RefusesSourcesItCannotConvert) {
       {"0 block align", Record(noBlock)},
       {"3 channels", Record(threeChannels)},
       {"12-bit PCM", Record(With(pcm16, WAVE_FORMAT_PCM, 12, 4))},
+      {"0-bit PCM", Record(With(pcm16, WAVE_FORMAT_PCM, 0, 4))},
+      {"0-bit IEEE float", Record(With(pcm16, WAVE_FORMAT_IEEE_FLOAT, 0, 8))},
+      {"0-bit A-law", Record(With(pcm16, WAVE_FORMAT_ALAW, 0, 2))},
+      {"0-bit mu-law", Record(With(pcm16, WAVE_FORMAT_MULAW, 0, 2))},
       {"unknown tag", Record(With(pcm16, 0x1234, 16, 4))},
       {"IMA ADPCM with a wrong frames per block", Record(ima, Le16(504))},
       {"IMA ADPCM without its extra bytes", Record(ima)},

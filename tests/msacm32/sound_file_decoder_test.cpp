@@ -1,3 +1,4 @@
+// The whole-file sound decoder: the compressed formats charts ship, refused files, argument checks.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The frame update: bar and note layout from the judge line, firing times, tempo changes, lanes, absurd lengths.
 #include <gtest/gtest.h>
 
 #include "playback/counters.h"

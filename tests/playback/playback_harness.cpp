@@ -8,6 +8,7 @@
 #include "platform/user32/resources.h"
 #include "platform/user32/user32.h"
 #include "platform/winmm/winmm.h"
+#include "tests/support/plain_window_class.h"
 #include "playback/frame_update.h"
 #include "playback/playback_state.h"
 
@@ -42,6 +43,7 @@ void ResetPlaybackVariables() {
 bool PlaybackHarness::Start() {
   PlatformClockUseVirtual(1000000);
   DSoundSetOutput(DSoundOutput::kOffline);
+  RegisterPlainWindowClass("Velmora_QX");
   window = CreateWindowExA(0, "Velmora_QX", "Now Initializing & Loading...", kWindowStyle, CW_USEDEFAULT, 0,
                            CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return false;

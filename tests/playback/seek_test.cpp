@@ -1,3 +1,4 @@
+// Seeking: the start values, a jump to a measure and the tempo in force there, refused measures, release.
 #include <gtest/gtest.h>
 
 #include "playback/playback_state.h"

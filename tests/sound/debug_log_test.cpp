@@ -1,3 +1,4 @@
+// The debug log: formatted lines, the 259-character cut, and the name of every DirectSound result.
 #include <gtest/gtest.h>
 
 #include <string>

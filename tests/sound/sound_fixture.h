@@ -1,5 +1,5 @@
-// What the sound tests share: an offline DirectSound device whose mix the test pulls, a folder
-// for fixture files, the debug log, and a look into a sound's buffer.
+// What the sound tests share: the offline DirectSound device, a folder for fixture files, the
+// debug log, and a look into a sound's buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,21 +11,11 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
-#include "platform/dsound/dsound_control.h"
 #include "sound/sound_buffer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/offline_sound_device.h"
 #include "tests/support/riff.h"
 #include "tests/support/temp_dir.h"
-
-inline HWND TestWindow() {
-  static int window;
-  return reinterpret_cast<HWND>(&window);
-}
-
-inline WAVEFORMATEX PcmFormat(DWORD rate, WORD channels, WORD bits) {
-  const WORD block = static_cast<WORD>(channels * bits / 8);
-  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * block, block, bits, 0};
-}
 
 // A RIFF/WAVE file of PCM samples.
 inline std::string PcmWave(WORD channels, DWORD rate, WORD bits, const std::string& samples) {
@@ -39,26 +29,16 @@ inline std::string ConstantPcm16(std::size_t frames, std::int16_t value) {
   return out;
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public OfflineSoundDevice {
  protected:
-  void SetUp() override {
-    DSoundClearFailures();
-    DSoundSetOutput(DSoundOutput::kOffline);
-    ASSERT_EQ(DirectSoundCreate(nullptr, &device_, nullptr), DS_OK);
-    ASSERT_EQ(device_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY), DS_OK);
-  }
-
   void TearDown() override {
     sounds_.clear();
-    if (device_ != nullptr) device_->Release();
-    DSoundClearFailures();
-    DSoundSetOutput(DSoundOutput::kDevice);
-    EXPECT_EQ(DSoundLiveBufferCount(), 0) << "a sound buffer outlived its test";
+    OfflineSoundDevice::TearDown();
   }
 
   // A sound bound to the device and named after `file`; the fixture deletes it.
   CDSBuffer& Sound(const std::string& file) {
-    sounds_.push_back(std::make_unique<CDSBuffer>(device_));
+    sounds_.push_back(std::make_unique<CDSBuffer>(sound_));
     sounds_.back()->SetFileName(file.c_str());
     return *sounds_.back();
   }
@@ -76,14 +56,6 @@ class SoundTest : public ::testing::Test {
     return copy;
   }
 
-  // The next `frames` frames of the mix, interleaved stereo.
-  static std::vector<std::int16_t> Pull(std::size_t frames) {
-    std::vector<std::int16_t> out(frames * 2);
-    EXPECT_EQ(DSoundMixOffline(out.data(), frames), frames);
-    return out;
-  }
-
-  IDirectSound* device_ = nullptr;
   TempDir dir_;
   LogCapture log_;
   std::vector<std::unique_ptr<CDSBuffer>> sounds_;

@@ -86,6 +86,12 @@ TEST_F(WavLoader, EveryFailureWritesItsLine) {
        "CDSBuffer::LoadWav ACM SUGGEST ERROR\n", false},
       {"unknown encoding", Riff("WAVE", Format(0x1234, 2, 44100, 16, 4) + data), DSoundCall::kLock, 0, 0,
        "CDSBuffer::LoadWav ACM SUGGEST ERROR\n", false},
+      {"A-law of 0 bits per sample", Riff("WAVE", Format(WAVE_FORMAT_ALAW, 1, 8000, 0, 1) + data), DSoundCall::kLock,
+       0, 0, "CDSBuffer::LoadWav ACM SUGGEST ERROR\n", false},
+      {"mu-law of 0 bits per sample", Riff("WAVE", Format(WAVE_FORMAT_MULAW, 1, 8000, 0, 1) + data),
+       DSoundCall::kLock, 0, 0, "CDSBuffer::LoadWav ACM SUGGEST ERROR\n", false},
+      {"float of 0 bits per sample", Riff("WAVE", Format(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 0, 8) + data),
+       DSoundCall::kLock, 0, 0, "CDSBuffer::LoadWav ACM SUGGEST ERROR\n", false},
       {"both creations refused", wave, DSoundCall::kCreateSoundBuffer, DSERR_OUTOFMEMORY, 2,
        "HRESULT->DSERR_OUTOFMEMORY\nCDSBuffer::CreateDSB 1stCreateFailed\n"
        "HRESULT->DSERR_OUTOFMEMORY\nCDSBuffer::CreateDSB CreateDSBError\nCDSBuffer::LoadWav DSBCreateError\n",
@@ -152,6 +158,29 @@ TEST_F(WavLoader, MalformedSizesLoadWhatTheFileHolds) {
     EXPECT_EQ(sound.nSrcBytes, samples.size()) << c.what << ": no more than the file holds";
     EXPECT_EQ(sound.nBufferBytes, 26460u) << c.what;
     EXPECT_EQ(BufferBytes(sound).substr(0, samples.size()), samples) << c.what;
+  }
+}
+
+// The record's extra bytes are those of its own chunk: the two bytes that a 16-byte chunk lends
+// to cbSize, and a cbSize larger than the chunk, count for nothing. ADPCM reads its extra bytes.
+TEST_F(WavLoader, AnAdpcmRecordEndsWithItsChunk) {
+  const std::string ima = FormatBody(WAVE_FORMAT_IMA_ADPCM, 1, 22050, 4, 256, 11100);
+  const std::string block(256, '\0');
+  const struct Case {
+    const char* what;
+    std::string file;
+    int result;
+    DWORD pcmBytes;
+  } cases[] = {
+      {"a 16-byte chunk, then the data chunk's id", Riff("WAVE", Chunk("fmt ", ima) + Chunk("data", block)), 1, 0},
+      {"a 20-byte chunk declaring 65535 extra bytes",
+       Riff("WAVE", Chunk("fmt ", ima + Le16(0xFFFF) + Le16(505)) + Chunk("data", block)), 0, 505 * 2},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    CDSBuffer& sound = Sound(File("adpcm.wav", c.file));
+    EXPECT_EQ(sound.LoadWav(), c.result) << c.what << ": " << log_.text();
+    EXPECT_EQ(sound.nPcmBytes, c.pcmBytes) << c.what;
   }
 }
 

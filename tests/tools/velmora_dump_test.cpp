@@ -1,3 +1,4 @@
+// velmora-dump: the compiled chart as JSON, UTF-8 texts, failures on standard error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

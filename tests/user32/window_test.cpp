@@ -1,3 +1,4 @@
+// The window stand-in: client areas, SetWindowPos flags, refused calls, the headless screen, message boxes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +6,7 @@
 
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
 
 namespace {
 
@@ -14,15 +16,19 @@ constexpr DWORD kCaptionStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MIN
 class TestWindow {
  public:
   explicit TestWindow(DWORD style = kCaptionStyle, DWORD exStyle = 0, RECT frame = RECT{10, 20, 310, 220})
-      : handle_(CreateWindowExA(exStyle, "Velmora_Test", "test", style, frame.left, frame.top,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                                nullptr)) {}
+      : handle_(Make(style, exStyle, frame)) {}
   ~TestWindow() { DestroyWindow(handle_); }
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
   HWND get() const { return handle_; }
 
  private:
+  static HWND Make(DWORD style, DWORD exStyle, RECT frame) {
+    RegisterPlainWindowClass("Velmora_Test");
+    return CreateWindowExA(exStyle, "Velmora_Test", "test", style, frame.left, frame.top, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  }
+
   HWND handle_;
 };
 
@@ -98,10 +104,15 @@ TEST(Window, SetWindowPosHonoursItsFlags) {
 TEST(Window, RefusesWhatItDoesNotProvideAndForgetsDestroyedWindows) {
   EXPECT_EQ(CreateWindowExA(0, nullptr, "t", kCaptionStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   TestWindow parent;
-  EXPECT_EQ(CreateWindowExA(0, "c", "t", kCaptionStyle, 0, 0, 10, 10, parent.get(), nullptr, nullptr, nullptr), nullptr)
+  EXPECT_EQ(CreateWindowExA(0, "Velmora_Test", "t", kCaptionStyle, 0, 0, 10, 10, parent.get(), nullptr, nullptr,
+                            nullptr),
+            nullptr)
       << "only top-level windows";
+  EXPECT_EQ(CreateWindowExA(0, "Unregistered", "t", kCaptionStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr)
+      << "only windows of a registered class";
 
-  HWND gone = CreateWindowExA(0, "c", "t", kCaptionStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND gone = CreateWindowExA(0, "Velmora_Test", "t", kCaptionStyle, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(gone, nullptr);
   EXPECT_TRUE(IsWindow(gone));
   EXPECT_TRUE(DestroyWindow(gone));

@@ -1,3 +1,4 @@
+// CDIB loading from BMP files, Clear, and CDDraw's image slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tests/video/bmp_builder.h"
+#include "tests/support/bmp_fields.h"
 #include "video/dib.h"
 #include "video/screen.h"
 

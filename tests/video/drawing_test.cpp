@@ -1,3 +1,4 @@
+// Drawing the screen's parts: fills, missing parts, parts that cannot be created, empty layers, counter text.
 #include <gtest/gtest.h>
 
 #include "tests/video/screen_fixture.h"

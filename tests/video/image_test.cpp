@@ -1,10 +1,11 @@
+// The background image layer: source rows, pixels where the file puts them, damaged files, StretchRectTo.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "tests/video/bmp_builder.h"
+#include "tests/support/bmp_fields.h"
 #include "tests/video/screen_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/kernel32/clock.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
 #include "video/screen.h"
 
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -29,6 +30,7 @@ class ScreenTest : public ::testing::Test {
     // Every read moves the clock on, so Present's busy wait ends.
     PlatformClockUseVirtual(1000000, 1);
     SetMessageBoxListener(&ScreenTest::RecordBox, this);
+    RegisterPlainWindowClass("Velmora_QX");
     window = CreateWindowExA(0, "Velmora_QX", "Now Initializing & Loading...", kMainWindowStyle, CW_USEDEFAULT, 0,
                              CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);

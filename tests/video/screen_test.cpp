@@ -1,3 +1,4 @@
+// The screen: Init and its failures, Present's copy to the window, frame pacing on the timer.
 #include <gtest/gtest.h>
 
 #include "platform/kernel32/clock.h"

@@ -1,3 +1,4 @@
+// The built-in sprite sheet: every sprite rectangle holds its picture; the keyed bar line.
 #include <gtest/gtest.h>
 
 #include "platform/user32/resources.h"

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "platform/user32/resources.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 #include "tests/video/xvfb.h"
 #include "video/glyph_text.h"
@@ -24,30 +25,6 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;  // 3 bytes per pixel, row by row
-};
-
-// Reads a binary PPM (P6, maximum 255) as ImageMagick writes it.
-bool ReadPpm(const std::string& path, Picture* picture) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> picture->width >> picture->height >> maximum;
-  in.get();
-  if (!in || magic != "P6" || maximum != 255) return false;
-  picture->rgb.resize(static_cast<std::size_t>(picture->width) * picture->height * 3);
-  in.read(reinterpret_cast<char*>(picture->rgb.data()), static_cast<std::streamsize>(picture->rgb.size()));
-  return static_cast<std::size_t>(in.gcount()) == picture->rgb.size();
-}
-
-bool Screenshot(const std::string& display, const std::string& path, Picture* picture) {
-  const std::string command = "import -display " + display + " -window root -depth 8 ppm:" + path + " 2>/dev/null";
-  return std::system(command.c_str()) == 0 && ReadPpm(path, picture);
-}
 
 void LoadPart(CDDraw& screen, WORD id, int width, int height, int part) {
   HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(id));
@@ -82,8 +59,7 @@ int CountDifferences(const Picture& shot, POINT origin, const DDrawPixels& back,
   int differences = 0;
   for (int y = 0; y < back.height; ++y) {
     for (int x = 0; x < back.width; ++x) {
-      const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(origin.y + y) * shot.width + origin.x + x) * 3];
-      const std::uint32_t seen = static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+      const std::uint32_t seen = shot.At(origin.x + x, origin.y + y);
       const std::uint32_t composed = back.pixels[static_cast<std::size_t>(y) * (back.pitchBytes / 4) + x];
       if (seen == composed) continue;
       if (differences++ == 0) {
@@ -103,6 +79,7 @@ TEST(RealWindow, ShowsThePresentedFramePixelForPixel) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   ASSERT_FALSE(UserIsHeadless()) << "SDL's x11 driver runs on " << xvfb.display();
 
+  RegisterPlainWindowClass("Velmora_QX");
   const HWND window = CreateWindowExA(0, "Velmora_QX", "Velmora", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
                                       CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);

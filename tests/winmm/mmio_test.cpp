@@ -1,3 +1,4 @@
+// Multimedia file I/O: walking RIFF chunks, chunk sizes bounded by parent and file, reads, seeks, refused arguments.
 #include <gtest/gtest.h>
 
 #include <string>

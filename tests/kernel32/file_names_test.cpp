@@ -1,3 +1,4 @@
+// Windows-style and CP932 file names resolved to files on disk, and the folder listings behind them.
 #include <unistd.h>
 
 #include <gtest/gtest.h>

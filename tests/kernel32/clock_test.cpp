@@ -1,3 +1,4 @@
+// The process clock, virtual and real, and the multimedia timer's period.
 #include <gtest/gtest.h>
 
 #include "platform/kernel32/clock.h"

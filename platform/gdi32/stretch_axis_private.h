@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/gdi32/gdi_objects.h"
+#include "platform/gdi32/gdi_objects_private.h"
 
 constexpr std::int64_t kMaxStretchExtent = std::int64_t{1} << 27;  // pixels; GDI's coordinate range
 

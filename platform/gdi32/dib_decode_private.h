@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gdi32/dib_format.h"
-#include "platform/gdi32/stretch_axis.h"
+#include "platform/gdi32/dib_format_private.h"
+#include "platform/gdi32/stretch_axis_private.h"
 
 // Writes to out[k] the colour of the pixel at column columns[k] of the row at `row`, for k in
 // [0, count). The caller keeps every column inside the image and the row inside the data.

@@ -1,9 +1,12 @@
-// Builds BMP files byte by byte for tests, including damaged ones: every header field can be
-// set to any value, whatever the pixels that follow.
+// BMP files byte by byte, for tests and benchmarks, including damaged ones: every header field
+// can be set to any value, whatever the pixels that follow. The one writer of BMP files there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+constexpr std::size_t kBmpFileHeaderBytes = 14;  // "BM", file size, reserved, pixel offset
 
 struct RawBmpFields {
   std::uint32_t headerBytes = 40;  // 12 writes the old core header; more than 40 pads with zeros
@@ -12,6 +15,7 @@ struct RawBmpFields {
   std::uint16_t bitCount = 24;
   std::uint32_t compression = 0;
   std::uint32_t colourCount = 0;  // the header's field (not written for the core header)
+  std::string headerTail;         // the header's bytes after its 40 of fields (masks of a V4 or V5 header)
   std::string masks;              // written right after the header (BI_BITFIELDS)
   std::string table;              // the colour table as written
   std::int64_t pixelOffset = -1;  // the file header's field; -1: where the pixels are written
@@ -42,12 +46,13 @@ inline std::string MakeBmp(const RawBmpFields& fields) {
     PutLe(header, 2835, 4);
     PutLe(header, fields.colourCount, 4);
     PutLe(header, 0, 4);
+    header += fields.headerTail;
     header.resize(fields.headerBytes, '\0');
   }
   const std::string beforePixels = header + fields.masks + fields.table + fields.gap;
-  const std::uint64_t pixelsAt = 14 + beforePixels.size();
+  const std::uint64_t pixelsAt = kBmpFileHeaderBytes + beforePixels.size();
   std::string file = "BM";
-  PutLe(file, 14 + beforePixels.size() + fields.pixels.size(), 4);
+  PutLe(file, pixelsAt + fields.pixels.size(), 4);
   PutLe(file, 0, 4);
   PutLe(file, fields.pixelOffset >= 0 ? static_cast<std::uint64_t>(fields.pixelOffset) : pixelsAt, 4);
   return file + beforePixels + fields.pixels;

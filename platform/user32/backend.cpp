@@ -1,0 +1,37 @@
+// The backend choice: SDL2 where a real video driver runs, else headless. Made once, on the
+// first call of the window system that needs it, and held for the process.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/user32/backend_private.h"
+#include "platform/user32/user32_control.h"
+
+namespace {
+
+// SDL's "dummy" and "offscreen" drivers run without a screen anyone sees.
+bool IsHeadlessDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+bool OpenSdlVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return false;
+}
+
+}  // namespace
+
+const WindowBackend& Backend() {
+  static const WindowBackend& chosen = OpenSdlVideo() ? kSdlBackend : kHeadlessBackend;
+  return chosen;
+}
+
+bool UserIsHeadless() { return Backend().headless; }
+
+int GetSystemMetrics(int index) {
+  if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+  const ScreenSize size = Backend().screenSize();
+  return index == SM_CXSCREEN ? size.width : size.height;
+}

@@ -1,0 +1,40 @@
+// Private to the window-system stand-in: the table of what a backend does for the layer. Two
+// backends exist: SDL2 (windows on a display) and headless (windows are records only); the one
+// the process uses is chosen once, on the first call that needs it (backend.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/user32/window_private.h"
+
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+struct WindowBackend {
+  bool headless;
+  // How long the queue may sleep in poll before it asks the backend for input again; -1 when
+  // the backend's input arrives only through the sources the queue already waits on.
+  int inputPollMs;
+  // Makes the record's view (hidden); false when the backend cannot make one.
+  bool (*createView)(HWND window, WindowRecord& record);
+  void (*destroyView)(WindowRecord& record);
+  // Brings the view in line with the record's geometry, visibility and topmost state.
+  void (*placeView)(WindowRecord& record);
+  // Shows `pixels` (the client area's picture with its overlay, pictureWidth × pictureHeight).
+  void (*showPicture)(WindowRecord& record, const std::uint32_t* pixels);
+  void (*setTitle)(WindowRecord& record, const char* titleUtf8);
+  // kIconSizePixels square, 0x00RRGGBB.
+  void (*setIcon)(WindowRecord& record, const std::uint32_t* pixels);
+  void (*minimize)(WindowRecord& record, bool minimized);
+  // Turns the input that has arrived into messages (UserInjectInput) without waiting.
+  void (*pumpInput)();
+  // The screen's size in pixels.
+  ScreenSize (*screenSize)();
+};
+
+extern const WindowBackend kSdlBackend;       // sdl_backend.cpp
+extern const WindowBackend kHeadlessBackend;  // headless_backend.cpp
+
+const WindowBackend& Backend();

@@ -1,0 +1,142 @@
+// The SDL2 backend's views: one SDL window per window record, showing the record's picture
+// enlarged by a whole factor, and presenting without waiting for vertical sync (the program
+// paces its own frames).
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/user32/backend_private.h"
+#include "platform/user32/sdl_backend_private.h"
+
+namespace {
+
+constexpr int kMaxScale = 4;
+// The display size per step of the factor: a 1920 × 1080 display shows pictures twice as large.
+constexpr int kScaleStepWidth = 800;
+constexpr int kScaleStepHeight = 500;
+
+// SDL windows cannot be 0 pixels wide or high.
+int AtLeastOne(LONG pixels) { return std::max<LONG>(pixels, 1); }
+
+int ScaleFromEnvironment() {
+  const char* text = std::getenv("VELMORA_SCALE");
+  if (text == nullptr || text[0] < '1' || text[0] > '0' + kMaxScale || text[1] != '\0') return 0;
+  return text[0] - '0';
+}
+
+int ScaleFromDisplay() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return 1;
+  return std::clamp(std::min(bounds.w / kScaleStepWidth, bounds.h / kScaleStepHeight), 1, kMaxScale);
+}
+
+bool EnsureTexture(BackendView* view, int width, int height) {
+  if (view->texture != nullptr && view->textureWidth == width && view->textureHeight == height) return true;
+  if (view->texture != nullptr) SDL_DestroyTexture(view->texture);
+  // RGB888 is a 32-bit 0x00RRGGBB word per pixel: the pictures' own format.
+  view->texture =
+      SDL_CreateTexture(view->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  view->textureWidth = width;
+  view->textureHeight = height;
+  return view->texture != nullptr;
+}
+
+bool CreateView(HWND, WindowRecord& record) {
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (window == nullptr) return false;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) {
+    SDL_DestroyWindow(window);
+    return false;
+  }
+  record.view = new BackendView{window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, false, false};
+  return true;
+}
+
+void DestroyView(WindowRecord& record) {
+  BackendView* view = record.view;
+  if (view == nullptr) return;
+  if (view->texture != nullptr) SDL_DestroyTexture(view->texture);
+  SDL_DestroyRenderer(view->renderer);
+  SDL_DestroyWindow(view->window);
+  delete view;
+  record.view = nullptr;
+}
+
+void PlaceView(WindowRecord& record) {
+  BackendView* view = record.view;
+  const RECT client = ClientRectOnScreen(record);
+  const RECT old = view->client;
+  if (client.left != old.left || client.top != old.top) SDL_SetWindowPosition(view->window, client.left, client.top);
+  const int width = AtLeastOne(client.right - client.left);
+  const int height = AtLeastOne(client.bottom - client.top);
+  if (width != AtLeastOne(old.right - old.left) || height != AtLeastOne(old.bottom - old.top)) {
+    SDL_SetWindowSize(view->window, width * SdlScale(), height * SdlScale());
+  }
+  view->client = client;
+  const bool topmost = (record.exStyle & WS_EX_TOPMOST) != 0;
+  if (topmost != view->topmost) SDL_SetWindowAlwaysOnTop(view->window, topmost ? SDL_TRUE : SDL_FALSE);
+  view->topmost = topmost;
+  const bool visible = (record.style & WS_VISIBLE) != 0;
+  if (visible != view->visible) {
+    if (visible) SDL_ShowWindow(view->window);
+    else SDL_HideWindow(view->window);
+  }
+  view->visible = visible;
+}
+
+void ShowPicture(WindowRecord& record, const std::uint32_t* pixels) {
+  BackendView* view = record.view;
+  if (!EnsureTexture(view, record.pictureWidth, record.pictureHeight)) return;
+  SDL_UpdateTexture(view->texture, nullptr, pixels, record.pictureWidth * 4);
+  SDL_RenderClear(view->renderer);
+  SDL_RenderCopy(view->renderer, view->texture, nullptr, nullptr);
+  SDL_RenderPresent(view->renderer);
+}
+
+void SetTitle(WindowRecord& record, const char* titleUtf8) { SDL_SetWindowTitle(record.view->window, titleUtf8); }
+
+void SetIcon(WindowRecord& record, const std::uint32_t* pixels) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), kIconSizePixels,
+                                                         kIconSizePixels, 32, kIconSizePixels * 4,
+                                                         SDL_PIXELFORMAT_RGB888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(record.view->window, icon);
+  SDL_FreeSurface(icon);
+}
+
+void Minimize(WindowRecord& record, bool minimized) {
+  if (minimized) SDL_MinimizeWindow(record.view->window);
+  else SDL_RestoreWindow(record.view->window);
+}
+
+ScreenSize Size() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return ScreenSize{kHeadlessScreenWidth, kHeadlessScreenHeight};
+  return ScreenSize{bounds.w, bounds.h};
+}
+
+}  // namespace
+
+int SdlScale() {
+  static const int scale = [] {
+    const int chosen = ScaleFromEnvironment();
+    return chosen != 0 ? chosen : ScaleFromDisplay();
+  }();
+  return scale;
+}
+
+HWND SdlWindowOf(Uint32 windowId) {
+  for (const auto& entry : WindowRecords()) {
+    const BackendView* view = entry.second.view;
+    if (view != nullptr && SDL_GetWindowID(view->window) == windowId) return reinterpret_cast<HWND>(entry.first);
+  }
+  return nullptr;
+}
+
+// How long the queue sleeps between looks at SDL's events, which come through no descriptor.
+constexpr int kSdlInputPollMs = 4;
+
+const WindowBackend kSdlBackend{false,    kSdlInputPollMs, CreateView, DestroyView,  PlaceView, ShowPicture,
+                                SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};

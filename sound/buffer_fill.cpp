@@ -1,0 +1,27 @@
+#include "sound/buffer_fill.h"
+
+#include "sound/buffer_access.h"
+#include "sound/debug_log.h"
+
+bool BufferFill::Create() {
+  if (s_.CreateDSB(s_.nPcmBytes) == 0) return true;
+  DebugLog("%s DSBCreateError\n", loader_);
+  return false;
+}
+
+bool BufferFill::LockAndSilence() {
+  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) {
+    FillSilence(s_.wfxPcm, block1_, block1Bytes_);
+    return true;
+  }
+  DebugLog("%s LockError\n", loader_);
+  return false;
+}
+
+bool BufferFill::Unlock(bool logResult) {
+  const HRESULT result = s_.pDSB->Unlock(block1_, block1Bytes_, block2_, block2Bytes_);
+  if (result == DS_OK) return true;
+  if (logResult) LogDSResult(result);
+  DebugLog("%s UnlockError\n", loader_);
+  return false;
+}

@@ -1,0 +1,29 @@
+// The steps that every sound loader takes once it knows the PCM size: create the secondary
+// buffer, lock it whole and silence it, and unlock it after the decode. Each failure logs one
+// line that begins with the loader's name, as "CDSBuffer::LoadXA LockError\n".
+#pragma once
+
+#include "platform/dsound/dsound.h"
+#include "sound/sound_buffer.h"
+
+class BufferFill {
+ public:
+  // `loader` names the loader in the log lines ("CDSBuffer::LoadWav"); it must outlive the fill.
+  BufferFill(CDSBuffer& sound, const char* loader) : s_(sound), loader_(loader) {}
+
+  // CreateDSB for nPcmBytes.
+  bool Create();
+  // Locks the whole buffer, restoring it once when it was lost, and writes silence over it.
+  bool LockAndSilence();
+  // Unlocks what LockAndSilence locked; `logResult` writes the result's name first.
+  bool Unlock(bool logResult);
+
+  BYTE* block() const { return static_cast<BYTE*>(block1_); }
+  DWORD blockBytes() const { return block1Bytes_; }
+
+ private:
+  CDSBuffer& s_;
+  const char* loader_;
+  LPVOID block1_ = nullptr, block2_ = nullptr;
+  DWORD block1Bytes_ = 0, block2Bytes_ = 0;
+};

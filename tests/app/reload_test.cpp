@@ -1,0 +1,136 @@
+// Opening another chart through the dialog (a fake chooser): every sound and image released,
+// also in the slots above 575, the new chart from g_nStartMeasure; Cancel resuming; a failed
+// reload quitting before any frame; a cancelled dialog at start-up.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/main_loop.h"
+#include "app/win_main.h"
+#include "app/window/messages.h"
+#include "chart/chart.h"
+#include "platform/user32/user32_control.h"
+#include "playback/playback_state.h"
+#include "sound/sound_device.h"
+#include "tests/app/fake_chooser.h"
+#include "tests/app/isolated.h"
+#include "tests/app/player_rig.h"
+#include "video/screen.h"
+
+namespace {
+
+// Which of the slots 01 and ZZ (1295) hold a sound and an image.
+std::string Slots() {
+  std::string held;
+  for (int slot : {1, kObjectIdCount - 1}) {
+    held += g_pDSound->pBuffer[slot] != nullptr ? "S" : "-";
+    held += g_pDDraw->ImageInSlot(slot) != nullptr ? "I" : "-";
+  }
+  return held;
+}
+
+TEST(ReloadTest, ReloadReleasesEverySlotAndStartsFromTheStartMeasure) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string quiet = rig.Write("quiet.bme", "#TITLE Quiet\n#00011:01\n#00311:01\n");
+    FakeChooser chooser("echo '" + quiet + "'");
+    rig.Start(WriteSoundChart(rig, "song.bme", "#TITLE Loud\n"));
+    out += Slots();
+    g_nStartMeasure = 2;
+    rig.Post(WM_SYSCOMMAND, kMenuCommandLoad);  // posts the double click, dispatched in the same pass
+    out += " " + Slots() + " " + PlayerRig::Condition() + " " + std::to_string(g_nSeekOffset - g_pBarList[2].nTime);
+    out += " [" + rig.Title() + "] " + std::to_string(g_nKeyCount);
+  });
+  EXPECT_EQ(report, "SISI ---- Playing -1 [-(no genre)- Quiet  [(no artist)] ] 2");
+}
+
+TEST(ReloadTest, ReloadingTheSameChartTwice) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE Loud\n");
+    FakeChooser chooser("echo '" + song + "'");
+    rig.Start(song);
+    g_nStartMeasure = 1;
+    for (int i = 0; i < 2; ++i) {
+      rig.Post(WM_LBUTTONDBLCLK);
+      out += Slots() + " " + std::to_string(g_nSeekOffset - g_pBarList[1].nTime) + " ";
+    }
+    out += std::to_string(chooser.Runs());
+  });
+  EXPECT_EQ(report, "SISI -1 SISI -1 2");
+}
+
+TEST(ReloadTest, CancelResumesAndKeepsTheChart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    FakeChooser chooser("exit 1");
+    PlayerRig rig;
+    rig.Start(WriteSoundChart(rig, "song.bme", "#TITLE Loud\n"));
+    rig.Key(VK_RETURN);
+    rig.AdvanceClock(700);
+    const CBMS* chart = g_pBMS;
+    const int before = PlayerRig::ChartTimeNow();
+    rig.Post(WM_LBUTTONDBLCLK);
+    out += PlayerRig::Condition() + (g_pBMS == chart ? " same chart " : " new chart ") + Slots();
+    out += " " + std::to_string(PlayerRig::ChartTimeNow() - before) + " [" + rig.Title() + "]";
+  });
+  EXPECT_EQ(report, "Playing same chart SISI 0 [-(no genre)- Loud  [(no artist)] ]");
+}
+
+struct FailedReload {
+  const char* name;
+  const char* chart;  // written as bad.bme unless null (the file is then missing)
+  const char* caption;
+};
+
+TEST(ReloadTest, FailedReloadQuitsBeforeAnyFrame) {
+  const FailedReload kCases[] = {{"missing", nullptr, "FileLoadError!"}, {"too short", "#00011:01\n", "FileCompileError!"}};
+  for (const FailedReload& c : kCases) {
+    const std::string report = RunIsolated([&](std::string& out) {
+      PlayerRig rig;
+      const std::string bad = c.chart != nullptr ? rig.Write("bad.bme", c.chart) : rig.dir.path().string() + "/bad.bme";
+      FakeChooser chooser("echo '" + bad + "'");
+      rig.onBox = [&](const ShownBox& box) {
+        out += box.caption + (box.text == bad ? " path " : " other text ") + std::to_string(g_nKeyCount) + " ";
+      };
+      rig.Start(WriteSoundChart(rig, "song.bme", ""));
+      RECT client;
+      GetClientRect(g_hWnd, &client);
+      POINT corner = {0, 0};
+      ClientToScreen(g_hWnd, &corner);
+      PostMessageA(g_hWnd, WM_LBUTTONDBLCLK, 0, 0);
+      out += "exit " + std::to_string(RunMainLoop());
+      // The background picture was never presented: no frame reached the screen.
+      out += UserScreenPixel(corner.x + 200, corner.y + 200) == 0 ? ", no frame" : ", a frame";
+      out += g_pBMS == nullptr && g_pDSound == nullptr ? ", released" : ", kept";
+    });
+    EXPECT_EQ(report, std::string(c.caption) + " path 0 exit 0, no frame, released") << c.name;
+  }
+}
+
+TEST(ReloadTest, CancelledDialogAtStartUp) {
+  const std::string report = RunIsolated([](std::string& out) {
+    FakeChooser chooser("exit 1");
+    PlayerRig rig;
+    std::string line = "-N3";
+    out = "exit " + std::to_string(WinMain(nullptr, nullptr, line.data(), 0));
+    out += " runs " + std::to_string(chooser.Runs());
+    out += g_hWnd == nullptr ? " no window" : " a window";
+  });
+  EXPECT_EQ(report, "exit -1 runs 1 no window");
+}
+
+TEST(ReloadTest, DialogChoiceAtStartUp) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE Chosen\n");
+    FakeChooser chooser("echo '" + song + "'");
+    PostQuitMessage(0);  // the main loop ends at its first pass
+    std::string line = "";
+    out = "exit " + std::to_string(WinMain(nullptr, nullptr, line.data(), 0));
+    out += " [" + rig.Title() + "]";
+  });
+  EXPECT_EQ(report, "exit 0 [-(no genre)- Chosen  [(no artist)] ]");
+}
+
+}  // namespace
