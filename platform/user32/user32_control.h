@@ -49,6 +49,7 @@ void SetMessageBoxesDrawnHeadless(bool drawn);
 // The window's title as the window system shows it, in UTF-8 (GetWindowTextA gives the
 // program's own bytes); empty for no window.
 std::string UserWindowTitleUtf8(HWND window);
+
 // False: windows created from now on stay private to this process, so that a program running
 // the player's code offline is never found as a running copy. True (the default) lists them.
 void UserShareWindowsWithOtherProcesses(bool shared);
