@@ -13,6 +13,7 @@
 #include "app/app_globals.h"
 #include "app/main_loop.h"
 #include "app/start_up.h"
+#include "bench/dense_chart.h"
 #include "bench/ns_per_iteration.h"
 #include "chart/chart.h"
 #include "platform/dsound/dsound_control.h"
@@ -25,20 +26,6 @@ namespace {
 
 double g_backgroundNsPerCopy = 0;  // set by the baselines, which run first
 double g_loadOnlyNsPerProcess = 0;
-
-// 64 notes a measure on eight key channels and the background channel over the first four
-// measures: the screen is full of notes at t = 0.
-std::string DenseChart() {
-  std::string data;
-  for (int i = 0; i < 64; ++i) data += "01";
-  std::string chart = "#BPM 130\n";
-  for (int measure = 0; measure < 4; ++measure) {
-    for (const char* channel : {"01", "11", "12", "13", "14", "15", "16", "18", "19"}) {
-      chart += "#00" + std::to_string(measure) + channel + ":" + data + "\n";
-    }
-  }
-  return chart + "#00905:01\n";
-}
 
 // The player started once for the process: the window class can be registered only once.
 bool StartedOnDenseChart() {

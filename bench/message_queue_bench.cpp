@@ -10,6 +10,7 @@
 
 #include "bench/ns_per_iteration.h"
 #include "platform/user32/user32.h"
+#include "tests/support/plain_window_class.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeWindow() {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExA(&windowClass);
+  RegisterPlainWindowClass(kClassName, Procedure);
   return CreateWindowExA(0, kClassName, "bench", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 

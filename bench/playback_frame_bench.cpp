@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/dense_chart.h"
 #include "bench/ns_per_iteration.h"
 #include "playback/frame_update.h"
 #include "playback/playback_state.h"
@@ -13,20 +14,6 @@
 namespace {
 
 double g_backgroundNsPerCopy = 0;  // set by the baseline, which runs first
-
-// Measures 0 to 3 fill the screen at multiplier 1.0; 64 notes a measure on each of eight key
-// channels and the background channel: 2,304 records, nearly all of them on screen at t = 0.
-std::string DenseChart() {
-  std::string data;
-  for (int i = 0; i < 64; ++i) data += "01";
-  std::string chart = "#BPM 130\n";
-  for (int measure = 0; measure < 4; ++measure) {
-    for (const char* channel : {"01", "11", "12", "13", "14", "15", "16", "18", "19"}) {
-      chart += "#00" + std::to_string(measure) + channel + ":" + data + "\n";
-    }
-  }
-  return chart + "#00905:01\n";
-}
 
 // Records of the key and background lists with their sprite top inside the screen.
 int RecordsOnScreen() {

@@ -15,6 +15,7 @@
 
 #include "bench/ns_per_iteration.h"
 #include "platform/user32/user32.h"
+#include "tests/support/plain_window_class.h"
 
 namespace {
 
@@ -58,16 +59,8 @@ void BareSendRecv(benchmark::State& state) {
   if (!ok) state.SkipWithError("a datagram was lost");
 }
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 HWND MakeWindow() {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExA(&windowClass);
+  RegisterPlainWindowClass(kClassName);
   return CreateWindowExA(0, kClassName, "bench", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -8,13 +8,10 @@
 
 namespace {
 
-constexpr std::uint32_t kFace = 0xD4D0C8;
-constexpr std::uint32_t kText = 0x000000;
 constexpr std::uint32_t kHighlight = 0x0A246A;
 constexpr std::uint32_t kHighlightText = 0xFFFFFF;
-constexpr std::uint32_t kEtchDark = 0x808080;
-constexpr std::uint32_t kEtchLight = 0xFFFFFF;
-constexpr EdgeColours kRaised{kFace, 0xFFFFFF, 0x808080, 0x404040};
+constexpr std::uint32_t kEtchDark = kPopupShadow;
+constexpr std::uint32_t kEtchLight = kPopupLight;
 
 constexpr int kBorder = 3;            // the raised edge and one pixel of face
 constexpr int kEntryPadding = 5;      // an entry's height beyond the line's
@@ -87,7 +84,7 @@ void DrawRow(PopupPicture& picture, const MenuRow& row, bool highlighted) {
   }
   const TextFace& face = PopupFace();
   if (highlighted) FillRect(picture, row.rect, kHighlight);
-  const std::uint32_t colour = highlighted ? kHighlightText : kText;
+  const std::uint32_t colour = highlighted ? kHighlightText : kPopupText;
   const int top = row.rect.top + (row.rect.bottom - row.rect.top - face.LineHeight()) / 2;
   DrawLabel(picture, row.rect.left + kTextLeft, top, row.text, colour);
   const int acceleratorLeft = row.rect.right - kTextRight - face.Width(row.accelerator.shown);
@@ -98,8 +95,8 @@ void DrawRow(PopupPicture& picture, const MenuRow& row, bool highlighted) {
 
 PopupPicture DrawMenuPopup(const std::vector<MenuLine>& lines, int highlighted) {
   const MenuLayout layout = LayOut(lines);
-  PopupPicture picture = BlankPicture(layout.width, layout.height, kFace);
-  DrawEdge(picture, RECT{0, 0, layout.width, layout.height}, kRaised);
+  PopupPicture picture = BlankPicture(layout.width, layout.height, kPopupFace);
+  DrawEdge(picture, RECT{0, 0, layout.width, layout.height}, kPopupRaisedEdge);
   for (std::size_t i = 0; i < layout.rows.size(); ++i) {
     DrawRow(picture, layout.rows[i], static_cast<int>(i) == highlighted);
   }

@@ -11,13 +11,10 @@
 
 namespace {
 
-constexpr std::uint32_t kFace = 0xD4D0C8;
-constexpr std::uint32_t kText = 0x000000;
 constexpr std::uint32_t kCaptionText = 0xFFFFFF;
 constexpr std::uint32_t kCaptionLeft = 0x0A246A;
 constexpr std::uint32_t kCaptionRight = 0xA6CAF0;
-constexpr EdgeColours kFrameEdge{kFace, 0xFFFFFF, 0x808080, 0x404040};
-constexpr EdgeColours kButtonEdge{0xFFFFFF, kFace, 0x808080, 0x404040};
+constexpr EdgeColours kButtonEdge{kPopupLight, kPopupFace, kPopupShadow, kPopupDarkShadow};
 
 constexpr int kBorder = 3;  // the raised edge and one pixel of face
 constexpr int kCaptionHeight = 18;
@@ -141,27 +138,27 @@ void DrawDottedRect(PopupPicture& picture, const RECT& r, std::uint32_t colour) 
 
 // The default button: a black frame around the raised edge, the focus rectangle inside.
 void DrawOkButton(PopupPicture& picture, const RECT& r) {
-  FillRect(picture, r, kText);
+  FillRect(picture, r, kPopupText);
   DrawEdge(picture, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kButtonEdge);
-  FillRect(picture, RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, kFace);
+  FillRect(picture, RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, kPopupFace);
   DrawDottedRect(picture, RECT{r.left + kFocusInset, r.top + kFocusInset, r.right - kFocusInset, r.bottom - kFocusInset},
-                 kText);
+                 kPopupText);
   const TextFace& face = PopupFace();
   const int left = r.left + (r.right - r.left - face.Width("OK")) / 2;
-  face.Draw(picture, left, r.top + (r.bottom - r.top - face.LineHeight()) / 2, "OK", kText);
+  face.Draw(picture, left, r.top + (r.bottom - r.top - face.LineHeight()) / 2, "OK", kPopupText);
 }
 
 }  // namespace
 
 PopupPicture DrawMessageBoxPicture(const char* captionUtf8, const char* textUtf8, UINT type) {
   const BoxLayout layout = LayOut(captionUtf8, textUtf8, type);
-  PopupPicture picture = BlankPicture(layout.width, layout.height, kFace);
-  DrawEdge(picture, RECT{0, 0, layout.width, layout.height}, kFrameEdge);
+  PopupPicture picture = BlankPicture(layout.width, layout.height, kPopupFace);
+  DrawEdge(picture, RECT{0, 0, layout.width, layout.height}, kPopupRaisedEdge);
   DrawCaption(picture, layout);
   if (MessageBoxHasIcon(type)) DrawMessageBoxIcon(picture, layout.icon.left, layout.icon.top, type);
   const TextFace& face = PopupFace();
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    face.Draw(picture, layout.textLeft, layout.textTop + static_cast<int>(i) * face.LineHeight(), layout.lines[i], kText);
+    face.Draw(picture, layout.textLeft, layout.textTop + static_cast<int>(i) * face.LineHeight(), layout.lines[i], kPopupText);
   }
   DrawOkButton(picture, layout.button);
   return picture;

@@ -26,6 +26,15 @@ struct EdgeColours {
 };
 void DrawEdge(PopupPicture& picture, const RECT& rect, const EdgeColours& colours);
 
+// The classic light-grey look that menus and boxes share.
+constexpr std::uint32_t kPopupFace = 0xD4D0C8;
+constexpr std::uint32_t kPopupText = 0x000000;
+constexpr std::uint32_t kPopupLight = 0xFFFFFF;
+constexpr std::uint32_t kPopupShadow = 0x808080;
+constexpr std::uint32_t kPopupDarkShadow = 0x404040;
+// The raised frame around a whole menu or box.
+constexpr EdgeColours kPopupRaisedEdge{kPopupFace, kPopupLight, kPopupShadow, kPopupDarkShadow};
+
 // ---- Text faces ----
 
 class TextFace {

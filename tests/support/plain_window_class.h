@@ -1,15 +1,15 @@
-// A window class whose procedure is DefWindowProcA, for tests that need a window and nothing of
-// its messages.
+// A window class with nothing but a procedure (DefWindowProcA unless given), for tests and
+// benchmarks that need a window.
 #pragma once
 
 #include "platform/user32/user32.h"
 
 // A second registration of the name fails and changes nothing, so fixtures may call this each
 // time they make a window.
-inline void RegisterPlainWindowClass(const char* name) {
+inline void RegisterPlainWindowClass(const char* name, WNDPROC procedure = DefWindowProcA) {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpfnWndProc = procedure;
   windowClass.lpszClassName = name;
   RegisterClassExA(&windowClass);
 }
