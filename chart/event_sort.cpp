@@ -73,6 +73,11 @@ void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
 // (2 x count) as scratch. Only the bytes that differ between the items get a pass: a bit that
 // is set in some items and clear in others is set in the OR of them all and clear in the AND.
 void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
+  if (count < 2) {
+    // An empty group has no byte that differs; a single event is in order already.
+    if (count == 1) to[0] = from[0];
+    return;
+  }
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
   for (int32_t i = 0; i < count; ++i) {
@@ -93,10 +98,12 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
-// largest, and whether the table already lists the groups in order, as a chart written measure
-// by measure does.
+// largest, the highest group in use, and whether the table already lists the groups in order,
+// as a chart written measure by measure does. Only groups 0..last are walked, so that a short
+// chart pays for its own measures only.
 struct Groups {
   int32_t first[kLastGroup + 2] = {};
+  int32_t last = 0;
   int32_t largest = 0;
   bool inOrder = true;
 };
@@ -106,10 +113,11 @@ void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t group = GroupOf(table[i]);
     ++groups.first[group + 1];
+    groups.last = std::max(groups.last, group);
     groups.inOrder = groups.inOrder && group >= previous;
     previous = group;
   }
-  for (int32_t g = 0; g <= kLastGroup; ++g) {
+  for (int32_t g = 0; g <= groups.last; ++g) {
     groups.largest = std::max(groups.largest, groups.first[g + 1]);
     groups.first[g + 1] += groups.first[g];
   }
@@ -118,7 +126,7 @@ void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
 // The table's pointers grouped by measure, each group in table order.
 void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEvent** grouped) {
   int32_t next[kLastGroup + 1];
-  std::copy(groups.first, groups.first + kLastGroup + 1, next);
+  std::copy(groups.first, groups.first + groups.last + 1, next);
   for (int32_t i = 0; i < count; ++i) grouped[next[GroupOf(table[i])]++] = table[i];
 }
 
@@ -137,7 +145,7 @@ bool SortEvents(BmsEvent** table, int32_t count) {
   if (items == nullptr) return false;
   if (regrouped != nullptr) Regroup(table, count, groups, regrouped.get());
   BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  for (int32_t g = 0; g <= kLastGroup; ++g) {
+  for (int32_t g = 0; g <= groups.last; ++g) {
     const int32_t first = groups.first[g];
     SortGroup(grouped + first, table + first, groups.first[g + 1] - first, items.get());
   }
