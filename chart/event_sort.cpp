@@ -1,8 +1,8 @@
 // Event order in two steps. A counting sort groups the pointers by measure (the whole part of
 // the key; a chart has at most 1,000 measures), then a stable least-significant-digit radix sort
 // orders each measure by (measure + position, channel). A measure's events fit in the caches,
-// so each radix pass runs over a few kilobytes, and a byte that is the same in every event of
-// the measure, as most of the key's bytes are, costs no pass at all.
+// so each radix pass runs over a few kilobytes, and only the bits in which the measure's events
+// differ, a dozen or so, get passes at all.
 #include "chart/event_sort.h"
 
 #include <algorithm>
@@ -14,14 +14,12 @@
 namespace {
 
 struct Item {
-  uint64_t key;  // bits of nMeasure + dPos: a double >= 0 whose bits order like its value
+  uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
+                 // the differing bits of those and of the channel, packed
   BmsEvent* event;
 };
 
 constexpr int kBuckets = 256;
-constexpr int kChannelBytes = 2;  // channels are below 0x1000
-constexpr int kKeyBytes = 8;
-constexpr int kDigits = kChannelBytes + kKeyBytes;
 
 // One group per measure a chart can have. A key past the last measure, which no loaded event
 // has, shares the last group, where the radix sort still orders it by the whole key.
@@ -41,11 +39,17 @@ int32_t GroupOf(const BmsEvent* e) {
   return static_cast<int32_t>(std::clamp(KeyOf(e), 0.0, static_cast<double>(kLastGroup)));
 }
 
-// Byte `digit` of (channel, key): first the channel's bytes, then the key's, least significant
-// first.
-unsigned ByteOf(uint32_t channel, uint64_t key, int digit) {
-  if (digit < kChannelBytes) return (channel >> (8 * digit)) & 0xFF;
-  return static_cast<unsigned>(key >> (8 * (digit - kChannelBytes))) & 0xFF;
+// The bits in which a set of values differ, from the lowest to the highest that does: only
+// these order the set, since every value agrees on the bits outside them.
+struct Window {
+  int shift = 0;
+  int width = 0;
+};
+
+Window DifferingBits(uint64_t diff) {
+  if (diff == 0) return {};
+  const int shift = __builtin_ctzll(diff);
+  return {shift, 64 - __builtin_clzll(diff) - shift};
 }
 
 // One stable counting pass from `from` into `to` by the byte that byteOf gives of an item.
@@ -58,23 +62,30 @@ void SortByByte(const Item* from, Item* to, int32_t count, Byte byteOf) {
   for (int32_t i = 0; i < count; ++i) to[next[byteOf(from[i])]++] = from[i];
 }
 
-// A key byte's pass reads only the items; a channel byte's reads the records too.
-void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
-  if (digit < kChannelBytes) {
-    SortByByte(from, to, count, [digit](const Item& item) {
-      return ByteOf(static_cast<uint32_t>(item.event->nChannel), 0, digit);
-    });
-  } else {
-    SortByByte(from, to, count, [digit](const Item& item) { return ByteOf(0, item.key, digit); });
+// Stable passes by the window of valueOf(item), a byte at a time from its low end; `sorted`
+// ends up pointing at whichever of the two arrays holds the result.
+template <typename Value>
+void SortByWindow(Item*& sorted, Item*& spare, int32_t count, Window window, Value valueOf) {
+  for (int bit = 0; bit < window.width; bit += 8) {
+    const int shift = window.shift + bit;
+    SortByByte(sorted, spare, count,
+               [&](const Item& item) { return static_cast<unsigned>(valueOf(item) >> shift) & 0xFF; });
+    std::swap(sorted, spare);
   }
 }
 
+uint64_t LowBits(uint64_t value, int width) {
+  return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
+}
+
 // Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
-// (2 x count) as scratch. Only the bytes that differ between the items get a pass: a bit that
-// is set in some items and clear in others is set in the OR of them all and clear in the AND.
+// (2 x count) as scratch. A bit that is set in some items and clear in others is set in the OR
+// of them all and clear in the AND. Within a measure the differing bits of key and channel are
+// few, so they are mostly packed into one number, (key bits, channel bits), whose passes read
+// only the items; else the channel's passes go first, reading the records.
 void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
   if (count < 2) {
-    // An empty group has no byte that differs; a single event is in order already.
+    // An empty group has no bit that differs; a single event is in order already.
     if (count == 1) to[0] = from[0];
     return;
   }
@@ -87,12 +98,21 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
     channelOr |= static_cast<uint32_t>(from[i]->nChannel);
     channelAnd &= static_cast<uint32_t>(from[i]->nChannel);
   }
+  const Window key = DifferingBits(keyOr ^ keyAnd);
+  const Window channel = DifferingBits(channelOr ^ channelAnd);
   Item* sorted = items;
   Item* spare = items + count;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    if (ByteOf(channelOr ^ channelAnd, keyOr ^ keyAnd, digit) == 0) continue;
-    SortByDigit(sorted, spare, count, digit);
-    std::swap(sorted, spare);
+  if (key.width + channel.width <= 64) {
+    for (int32_t i = 0; i < count; ++i) {
+      const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
+      items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
+    }
+    SortByWindow(sorted, spare, count, Window{0, key.width + channel.width},
+                 [](const Item& item) { return item.key; });
+  } else {
+    SortByWindow(sorted, spare, count, channel,
+                 [](const Item& item) { return static_cast<uint64_t>(item.event->nChannel); });
+    SortByWindow(sorted, spare, count, key, [](const Item& item) { return item.key; });
   }
   for (int32_t i = 0; i < count; ++i) to[i] = sorted[i].event;
 }
