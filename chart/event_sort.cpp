@@ -78,6 +78,49 @@ uint64_t LowBits(uint64_t value, int width) {
   return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
 }
 
+int PassesFor(Window window) { return (window.width + 7) / 8; }
+
+// A radix pass costs its 256 counters besides its items, so a measure of few events, or of
+// positions with many differing bits (thirds, as in 1/3, have every bit of the fraction set),
+// is sorted by comparing instead, when it has fewer than this many items a pass.
+constexpr int32_t kItemsPerPass = 96;
+
+bool InOrder(const Item& a, const Item& b) {
+  if (a.key != b.key) return a.key < b.key;
+  return a.event->nChannel <= b.event->nChannel;
+}
+
+// Stable merge of the sorted runs from[0, middle) and from[middle, end) into to.
+void Merge(const Item* from, Item* to, int32_t middle, int32_t end) {
+  int32_t a = 0, b = middle, out = 0;
+  while (a < middle && b < end) to[out++] = InOrder(from[a], from[b]) ? from[a++] : from[b++];
+  while (a < middle) to[out++] = from[a++];
+  while (b < end) to[out++] = from[b++];
+}
+
+// A stable sort by (key, channel) of items with whole keys: insertion sort on short runs, then
+// merges between the two arrays.
+void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
+  constexpr int32_t kRun = 8;
+  for (int32_t first = 0; first < count; first += kRun) {
+    const int32_t end = std::min(count, first + kRun);
+    for (int32_t i = first + 1; i < end; ++i) {
+      const Item item = sorted[i];
+      int32_t j = i;
+      for (; j > first && !InOrder(sorted[j - 1], item); --j) sorted[j] = sorted[j - 1];
+      sorted[j] = item;
+    }
+  }
+  for (int32_t width = kRun; width < count; width *= 2) {
+    for (int32_t first = 0; first < count; first += 2 * width) {
+      const int32_t middle = std::min(count - first, width);
+      const int32_t end = std::min(count - first, 2 * width);
+      Merge(sorted + first, spare + first, middle, end);
+    }
+    std::swap(sorted, spare);
+  }
+}
+
 // Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
 // (2 x count) as scratch. A bit that is set in some items and clear in others is set in the OR
 // of them all and clear in the AND. Within a measure the differing bits of key and channel are
@@ -102,7 +145,9 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
   const Window channel = DifferingBits(channelOr ^ channelAnd);
   Item* sorted = items;
   Item* spare = items + count;
-  if (key.width + channel.width <= 64) {
+  if (PassesFor(key) + PassesFor(channel) > count / kItemsPerPass) {
+    MergeSort(sorted, spare, count);
+  } else if (key.width + channel.width <= 64) {
     for (int32_t i = 0; i < count; ++i) {
       const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
       items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
