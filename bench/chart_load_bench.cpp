@@ -1,21 +1,32 @@
-// Load + compile of a generated 10 MB chart, against a plain line scan (read the file, memchr
-// for line ends) of the same bytes in the same run.
+// Load + compile of charts of every size, against a plain line scan (read the file, memchr for
+// line ends) of the same bytes in the same run: the demo, charts written like real ones (1 KB,
+// 50-100 KB) and generated charts of 1 KB, 100 KB, 1 MB and 10 MB. Each is timed warm (the
+// benchmark's loop) and cold (one load in a fresh process of this program, median of five,
+// against a line scan in a fresh process); the dump of the 10 MB chart is timed against its load.
 //
-// Counters of the chart benchmark:
-//   ratio_to_line_scan   its bytes per second over the line scan's (target: at least 0.25)
+// Counters:
+//   ratio_to_line_scan   the chart's bytes per second over the line scan's (10 MB: at least 0.25)
+//   us_per_load          microseconds per load and compile (1 KB charts: well under 100)
+//   cold_ratio           the same ratio for a first load in a fresh process
 //   peak_per_chart_byte  most bytes allocated at once during load and compile, per chart byte
-//   peak_less_events     the same less the event records and their sort pointers (target: 3)
+//   dump_vs_load         velmora-dump's writing of the chart (to /dev/null) over its load (at most
+//                        2); dump_peak_vs_load: the memory it allocates over the load's
 // Counter of the encoding benchmark, which times the chart's encoding decision (part of each
-// load) on the same bytes:
+// load) on the 10 MB chart:
 //   share_of_load        its time over the rest of a load and compile (target: at most 0.05)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +34,9 @@
 
 #include "chart/chart.h"
 #include "platform/kernel32/text_encoding.h"
+#include "tools/chart_json.h"
+
+extern char** environ;
 
 namespace {
 
@@ -63,39 +77,37 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace {
 
-constexpr size_t kChartBytes = 10 * 1024 * 1024;
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// A chart as editors write them: header, 1,295 #WAV lines, then 1,000 measures, each with a
-// tempo line and 64-pair lines of background (many layers) and key channels, one pair in
-// eight in use: some 600,000 events, about as dense as charts are.
-std::string GenerateChart() {
+std::string Id(int id) { return {kDigits[id / 36], kDigits[id % 36]}; }
+
+// A generated chart of about `bytes`, as the tests of scale write them: header, #WAV lines,
+// then up to 1,000 measures, each with a tempo line and 64-pair lines of background (many
+// layers) and key channels, one pair in eight in use (10 MB: some 600,000 events).
+std::string GenerateChart(size_t bytes) {
   std::string text = "#PLAYER 1\r\n#TITLE Benchmark\r\n#ARTIST Velmora\r\n#BPM 150\r\n";
-  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  char line[256];
-  for (int id = 1; id < 1296; ++id) {
-    std::snprintf(line, sizeof line, "#WAV%c%c sound%04d.wav\r\n", digits[id / 36], digits[id % 36],
-                  id);
-    text += line;
-  }
+  const int sounds = static_cast<int>(std::clamp<size_t>(bytes / 8000, 1, 1295));
+  for (int id = 1; id <= sounds; ++id) text += "#WAV" + Id(id) + " sound" + Id(id) + ".wav\r\n";
   std::vector<int> channels(56, 0x01);
   for (int channel : {0x04, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x18, 0x19, 0x21, 0x22, 0x23, 0x24,
                       0x25, 0x26, 0x28, 0x29}) {
     channels.push_back(channel);
   }
+  const int measures = static_cast<int>(std::clamp<size_t>(bytes / 10000, 4, 1000));
+  const size_t perMeasure = (bytes - std::min(bytes, text.size())) / measures;
+  const size_t head = text.size();
   unsigned seed = 1;
-  const size_t perMeasure = kChartBytes / 1000;
-  for (int m = 0; m < 1000; ++m) {
+  char line[64];
+  for (int m = 0; m < measures; ++m) {
     std::snprintf(line, sizeof line, "#%03d03:%02X00000000000000\r\n", m, 120 + m % 60);
     text += line;
-    const size_t end = (m + 1) * perMeasure;
-    for (size_t c = 0; text.size() < end; c = (c + 1) % channels.size()) {
+    const size_t end = head + (m + 1) * perMeasure;
+    for (size_t c = 0; text.size() + 80 <= end; c = (c + 1) % channels.size()) {
       std::snprintf(line, sizeof line, "#%03d%02X:", m, channels[c]);
       text += line;
       for (int i = 0; i < 64; ++i) {
         seed = seed * 1103515245 + 12345;
-        const int id = (seed >> 16) % 8 == 0 ? 1 + (seed >> 8) % 1295 : 0;
-        text += digits[id / 36];
-        text += digits[id % 36];
+        text += Id((seed >> 16) % 8 == 0 ? 1 + (seed >> 8) % sounds : 0);
       }
       text += "\r\n";
     }
@@ -103,21 +115,74 @@ std::string GenerateChart() {
   return text;
 }
 
-const std::string& ChartPath() {
-  static const std::string path = [] {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "velmora-bench-chart.bme").string();
-    const std::string text = GenerateChart();
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return file;
-  }();
-  return path;
+// A chart as authors write one: comments and blank lines, a header, one #WAV per sound, then
+// measure by measure a few background layers and the key lines of a 7-key part, each line as
+// fine as its rhythm needs (4 to 48 pairs, sometimes 192), most pairs in use.
+std::string RealisticChart(int measures, int sounds, unsigned seed) {
+  std::string text = "*---------------------- HEADER FIELD\r\n\r\n#PLAYER 1\r\n#GENRE Trance\r\n"
+                     "#TITLE Realistic\r\n#ARTIST Velmora\r\n#BPM 174\r\n#PLAYLEVEL 9\r\n"
+                     "#RANK 2\r\n#TOTAL 400\r\n\r\n";
+  for (int id = 1; id <= sounds; ++id) text += "#WAV" + Id(id) + " key_" + Id(id) + ".ogg\r\n";
+  text += "#BMP01 back.bmp\r\n\r\n*---------------------- MAIN DATA FIELD\r\n\r\n";
+  const int kKeys[] = {0x11, 0x12, 0x13, 0x14, 0x15, 0x18, 0x19, 0x16};
+  const int kGrids[] = {4, 8, 16, 16, 16, 32, 48, 192};
+  char head[16];
+  for (int m = 0; m < measures; ++m) {
+    for (int layer = 0; layer < 3; ++layer) {
+      seed = seed * 1103515245 + 12345;
+      const int grid = kGrids[(seed >> 16) % 4];
+      std::snprintf(head, sizeof head, "#%03d01:", m);
+      text += head;
+      for (int i = 0; i < grid; ++i) text += (seed >> (i % 16)) % 3 == 0 ? Id(1 + i % sounds) : "00";
+      text += "\r\n";
+    }
+    for (int key : kKeys) {
+      seed = seed * 1103515245 + 12345;
+      const int grid = kGrids[(seed >> 16) % 8];
+      std::snprintf(head, sizeof head, "#%03d%02X:", m, key);
+      text += head;
+      for (int i = 0; i < grid; ++i) {
+        seed = seed * 1103515245 + 12345;
+        text += (seed >> 16) % (grid > 16 ? 6 : 2) == 0 ? Id(1 + (seed >> 20) % sounds) : "00";
+      }
+      text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
-double g_lineScanSeconds = 0.0;  // per pass, from the line-scan benchmark of this run
-double g_loadSeconds = 0.0;      // per pass, from the load benchmark of this run
+struct BenchChart {
+  const char* name;
+  std::function<std::string()> text;
+  std::string path;
+};
+
+std::vector<BenchChart>& Charts() {
+  static std::vector<BenchChart> charts = {
+      {"demo", nullptr, std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme"},
+      {"real_1KB", [] { return RealisticChart(2, 8, 3); }, ""},
+      {"real_60KB", [] { return RealisticChart(120, 400, 5); }, ""},
+      {"real_100KB", [] { return RealisticChart(190, 1000, 7); }, ""},
+      {"gen_1KB", [] { return GenerateChart(1 << 10); }, ""},
+      {"gen_100KB", [] { return GenerateChart(100 << 10); }, ""},
+      {"gen_1MB", [] { return GenerateChart(1 << 20); }, ""},
+      {"gen_10MB", [] { return GenerateChart(10 << 20); }, ""},
+  };
+  return charts;
+}
+
+void WriteCharts() {
+  for (BenchChart& chart : Charts()) {
+    if (!chart.path.empty()) continue;
+    chart.path = (std::filesystem::temp_directory_path() /
+                  ("velmora-bench-" + std::string(chart.name) + ".bme")).string();
+    const std::string text = chart.text();
+    std::FILE* f = std::fopen(chart.path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
 
 size_t ScanLines(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -136,56 +201,115 @@ size_t ScanLines(const std::string& path) {
   return lines;
 }
 
-void BM_LineScan(benchmark::State& state) {
-  const std::string& path = ChartPath();
-  const size_t size = std::filesystem::file_size(path);
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ScanLines(path));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+bool LoadAndCompile(const std::string& path) {
+  auto chart = std::make_unique<CBMS>(nullptr, nullptr);
+  return chart->Load(path.c_str(), 0) != 0 && chart->Compile() == 0;
+}
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Cold runs: this program started again as `--cold scan|load PATH`, which does the one job
+// and prints its seconds.
+int RunCold(const char* job, const char* path) {
+  const double seconds = std::strcmp(job, "scan") == 0
+                             ? SecondsOf([&] { benchmark::DoNotOptimize(ScanLines(path)); })
+                             : SecondsOf([&] { benchmark::DoNotOptimize(LoadAndCompile(path)); });
+  std::printf("%.9f\n", seconds);
+  return 0;
+}
+
+double ColdSeconds(const char* job, const std::string& path) {
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return 0.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--cold"),
+                    const_cast<char*>(job), const_cast<char*>(path.c_str()), nullptr};
+    pid_t child;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char reply[64] = {};
+    if (spawned == 0) {
+      const ssize_t got = read(pipeFds[0], reply, sizeof reply - 1);
+      waitpid(child, nullptr, 0);
+      if (got > 0) runs.push_back(std::atof(reply));
+    }
+    close(pipeFds[0]);
   }
-  g_lineScanSeconds = seconds / static_cast<double>(state.iterations());
+  if (runs.empty()) return 0.0;
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+double g_loadSeconds10MB = 0.0;  // per pass, from the 10 MB load benchmark of this run
+
+void BM_LineScan(benchmark::State& state, const BenchChart* chart) {
+  const size_t size = std::filesystem::file_size(chart->path);
+  for (auto _ : state) benchmark::DoNotOptimize(ScanLines(chart->path));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_LineScan)->Unit(benchmark::kMillisecond);
 
-size_t EventCount(const CBMS& chart) {
-  size_t events = 0;
-  for (const BmsEventList* list :
-       {&chart.bgmList, &chart.bpmList, &chart.bgaList, &chart.keyList}) {
-    events += static_cast<size_t>(list->nCount);
+void BM_LoadAndCompile(benchmark::State& state, const BenchChart* chart) {
+  const size_t size = std::filesystem::file_size(chart->path);
+  double seconds = 0.0, scanSeconds = 0.0;
+  size_t peak = 0;
+  for (auto _ : state) {
+    scanSeconds += SecondsOf([&] { benchmark::DoNotOptimize(ScanLines(chart->path)); });
+    const size_t before = g_liveBytes;
+    g_peakBytes = before;
+    const double load = SecondsOf([&] {
+      if (!LoadAndCompile(chart->path)) state.SkipWithError("the chart does not compile");
+    });
+    seconds += load;
+    state.SetIterationTime(load);
+    peak = g_peakBytes - before;
   }
-  return events;
+  const double perPass = seconds / static_cast<double>(state.iterations());
+  if (std::strcmp(chart->name, "gen_10MB") == 0) g_loadSeconds10MB = perPass;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["us_per_load"] = perPass * 1e6;
+  state.counters["ratio_to_line_scan"] = scanSeconds / seconds;
+  state.counters["peak_per_chart_byte"] = static_cast<double>(peak) / static_cast<double>(size);
+  const double coldScan = ColdSeconds("scan", chart->path);
+  const double coldLoad = ColdSeconds("load", chart->path);
+  state.counters["cold_ratio"] = coldLoad > 0.0 ? coldScan / coldLoad : 0.0;
+  state.counters["cold_us"] = coldLoad * 1e6;
 }
 
-void BM_LoadAndCompile(benchmark::State& state) {
-  const std::string& path = ChartPath();
-  const size_t size = std::filesystem::file_size(path);
-  double seconds = 0.0;
-  size_t peak = 0, eventBytes = 0, events = 0;
+// The dump of the 10 MB chart, written to /dev/null, against a load and compile of it.
+void BM_Dump10MB(benchmark::State& state) {
+  const std::string& path = Charts().back().path;
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  double loadSeconds = 0.0, dumpSeconds = 0.0;
+  size_t loadPeak = 0, dumpPeak = 0;
   for (auto _ : state) {
     auto chart = std::make_unique<CBMS>(nullptr, nullptr);
     const size_t before = g_liveBytes;
     g_peakBytes = before;
-    const auto start = std::chrono::steady_clock::now();
-    chart->Load(path.c_str(), 0);
-    if (chart->Compile() != 0) state.SkipWithError("the chart does not compile");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peak = g_peakBytes - before;
-    events = EventCount(*chart);
-    eventBytes = events * (sizeof(BmsEvent) + sizeof(BmsEvent*));
+    loadSeconds += SecondsOf([&] {
+      chart->Load(path.c_str(), 0);
+      chart->Compile();
+    });
+    loadPeak = g_peakBytes - before;
+    g_peakBytes = g_liveBytes;
+    const size_t beforeDump = g_liveBytes;
+    dumpSeconds += SecondsOf([&] { WriteChartJson(*chart, sink); });
+    dumpPeak = g_peakBytes - beforeDump;
   }
-  const double perPass = seconds / static_cast<double>(state.iterations());
-  g_loadSeconds = perPass;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-  state.counters["events"] = static_cast<double>(events);
-  state.counters["ratio_to_line_scan"] = g_lineScanSeconds > 0 ? g_lineScanSeconds / perPass : 0.0;
-  state.counters["peak_per_chart_byte"] = static_cast<double>(peak) / static_cast<double>(size);
-  state.counters["peak_less_events"] =
-      static_cast<double>(peak - eventBytes) / static_cast<double>(size);
+  std::fclose(sink);
+  state.counters["dump_vs_load"] = dumpSeconds / loadSeconds;
+  state.counters["dump_peak_vs_load"] = static_cast<double>(dumpPeak) / static_cast<double>(loadPeak);
 }
-BENCHMARK(BM_LoadAndCompile)->Unit(benchmark::kMillisecond);
 
 std::string ReadWhole(const std::string& path) {
   std::string bytes(std::filesystem::file_size(path), '\0');
@@ -196,20 +320,35 @@ std::string ReadWhole(const std::string& path) {
 }
 
 void BM_EncodingDecision(benchmark::State& state) {
-  const std::string bytes = ReadWhole(ChartPath());
+  const std::string bytes = ReadWhole(Charts().back().path);
   double seconds = 0.0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(DetectTextCodePage(bytes.data(), bytes.size()));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += SecondsOf([&] { benchmark::DoNotOptimize(DetectTextCodePage(bytes.data(), bytes.size())); });
   }
   const double perPass = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["share_of_load"] =
-      g_loadSeconds > perPass ? perPass / (g_loadSeconds - perPass) : 0.0;
+      g_loadSeconds10MB > perPass ? perPass / (g_loadSeconds10MB - perPass) : 0.0;
 }
-BENCHMARK(BM_EncodingDecision)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return RunCold(argv[2], argv[3]);
+  WriteCharts();
+  for (const BenchChart& chart : Charts()) {
+    benchmark::RegisterBenchmark((std::string("BM_LineScan/") + chart.name).c_str(), BM_LineScan,
+                                 &chart)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_LoadAndCompile/") + chart.name).c_str(),
+                                 BM_LoadAndCompile, &chart)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("BM_Dump10MB", BM_Dump10MB)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_EncodingDecision", BM_EncodingDecision)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

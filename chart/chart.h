@@ -29,11 +29,12 @@ class CDSound;
 constexpr int kChartPathBytes = 260;  // a sound or image path: 259 characters and the NUL
 constexpr int kLastMeasureNumber = 999;  // channel lines have three decimal digits of measure
 
-// One event of a channel line.
+// One event of a channel line. The two int32 fields sit side by side, so that the record
+// has no padding: 32 bytes, and a chart touches fewer pages for its events.
 struct BmsEvent {
   int32_t nMeasure;
-  double dPos;       // 0 <= dPos < 1: index of the event's pair on its line / pairs on the line
   int32_t nChannel;  // channel code; image events that carry a BgaDef have kBgaDefChannel added
+  double dPos;       // 0 <= dPos < 1: index of the event's pair on its line / pairs on the line
   double dTime;      // milliseconds on the chart's time axis; 0.0 until compiled
   union {
     void* pTarget;     // CDSBuffer, CDIB or BgaDef the event acts on; null for an empty slot

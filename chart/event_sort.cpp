@@ -1,8 +1,8 @@
 // Event order in two steps. A counting sort groups the pointers by measure (the whole part of
 // the key; a chart has at most 1,000 measures), then a stable least-significant-digit radix sort
 // orders each measure by (measure + position, channel). A measure's events fit in the caches,
-// so each radix pass runs over a few kilobytes, and a byte that is the same in every event of
-// the measure, as most of the key's bytes are, costs no pass at all.
+// so each radix pass runs over a few kilobytes, and only the bits in which the measure's events
+// differ, a dozen or so, get passes at all.
 #include "chart/event_sort.h"
 
 #include <algorithm>
@@ -14,14 +14,12 @@
 namespace {
 
 struct Item {
-  uint64_t key;  // bits of nMeasure + dPos: a double >= 0 whose bits order like its value
+  uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
+                 // the differing bits of those and of the channel, packed
   BmsEvent* event;
 };
 
 constexpr int kBuckets = 256;
-constexpr int kChannelBytes = 2;  // channels are below 0x1000
-constexpr int kKeyBytes = 8;
-constexpr int kDigits = kChannelBytes + kKeyBytes;
 
 // One group per measure a chart can have. A key past the last measure, which no loaded event
 // has, shares the last group, where the radix sort still orders it by the whole key.
@@ -41,11 +39,17 @@ int32_t GroupOf(const BmsEvent* e) {
   return static_cast<int32_t>(std::clamp(KeyOf(e), 0.0, static_cast<double>(kLastGroup)));
 }
 
-// Byte `digit` of (channel, key): first the channel's bytes, then the key's, least significant
-// first.
-unsigned ByteOf(uint32_t channel, uint64_t key, int digit) {
-  if (digit < kChannelBytes) return (channel >> (8 * digit)) & 0xFF;
-  return static_cast<unsigned>(key >> (8 * (digit - kChannelBytes))) & 0xFF;
+// The bits in which a set of values differ, from the lowest to the highest that does: only
+// these order the set, since every value agrees on the bits outside them.
+struct Window {
+  int shift = 0;
+  int width = 0;
+};
+
+Window DifferingBits(uint64_t diff) {
+  if (diff == 0) return {};
+  const int shift = __builtin_ctzll(diff);
+  return {shift, 64 - __builtin_clzll(diff) - shift};
 }
 
 // One stable counting pass from `from` into `to` by the byte that byteOf gives of an item.
@@ -58,21 +62,76 @@ void SortByByte(const Item* from, Item* to, int32_t count, Byte byteOf) {
   for (int32_t i = 0; i < count; ++i) to[next[byteOf(from[i])]++] = from[i];
 }
 
-// A key byte's pass reads only the items; a channel byte's reads the records too.
-void SortByDigit(const Item* from, Item* to, int32_t count, int digit) {
-  if (digit < kChannelBytes) {
-    SortByByte(from, to, count, [digit](const Item& item) {
-      return ByteOf(static_cast<uint32_t>(item.event->nChannel), 0, digit);
-    });
-  } else {
-    SortByByte(from, to, count, [digit](const Item& item) { return ByteOf(0, item.key, digit); });
+// Stable passes by the window of valueOf(item), a byte at a time from its low end; `sorted`
+// ends up pointing at whichever of the two arrays holds the result.
+template <typename Value>
+void SortByWindow(Item*& sorted, Item*& spare, int32_t count, Window window, Value valueOf) {
+  for (int bit = 0; bit < window.width; bit += 8) {
+    const int shift = window.shift + bit;
+    SortByByte(sorted, spare, count,
+               [&](const Item& item) { return static_cast<unsigned>(valueOf(item) >> shift) & 0xFF; });
+    std::swap(sorted, spare);
+  }
+}
+
+uint64_t LowBits(uint64_t value, int width) {
+  return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
+}
+
+int PassesFor(Window window) { return (window.width + 7) / 8; }
+
+// A radix pass costs its 256 counters besides its items, so a measure of few events, or of
+// positions with many differing bits (thirds, as in 1/3, have every bit of the fraction set),
+// is sorted by comparing instead, when it has fewer than this many items a pass.
+constexpr int32_t kItemsPerPass = 96;
+
+bool InOrder(const Item& a, const Item& b) {
+  if (a.key != b.key) return a.key < b.key;
+  return a.event->nChannel <= b.event->nChannel;
+}
+
+// Stable merge of the sorted runs from[0, middle) and from[middle, end) into to.
+void Merge(const Item* from, Item* to, int32_t middle, int32_t end) {
+  int32_t a = 0, b = middle, out = 0;
+  while (a < middle && b < end) to[out++] = InOrder(from[a], from[b]) ? from[a++] : from[b++];
+  while (a < middle) to[out++] = from[a++];
+  while (b < end) to[out++] = from[b++];
+}
+
+// A stable sort by (key, channel) of items with whole keys: insertion sort on short runs, then
+// merges between the two arrays.
+void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
+  constexpr int32_t kRun = 8;
+  for (int32_t first = 0; first < count; first += kRun) {
+    const int32_t end = std::min(count, first + kRun);
+    for (int32_t i = first + 1; i < end; ++i) {
+      const Item item = sorted[i];
+      int32_t j = i;
+      for (; j > first && !InOrder(sorted[j - 1], item); --j) sorted[j] = sorted[j - 1];
+      sorted[j] = item;
+    }
+  }
+  for (int32_t width = kRun; width < count; width *= 2) {
+    for (int32_t first = 0; first < count; first += 2 * width) {
+      const int32_t middle = std::min(count - first, width);
+      const int32_t end = std::min(count - first, 2 * width);
+      Merge(sorted + first, spare + first, middle, end);
+    }
+    std::swap(sorted, spare);
   }
 }
 
 // Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
-// (2 x count) as scratch. Only the bytes that differ between the items get a pass: a bit that
-// is set in some items and clear in others is set in the OR of them all and clear in the AND.
+// (2 x count) as scratch. A bit that is set in some items and clear in others is set in the OR
+// of them all and clear in the AND. Within a measure the differing bits of key and channel are
+// few, so they are mostly packed into one number, (key bits, channel bits), whose passes read
+// only the items; else the channel's passes go first, reading the records.
 void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
+  if (count < 2) {
+    // An empty group has no bit that differs; a single event is in order already.
+    if (count == 1) to[0] = from[0];
+    return;
+  }
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
   for (int32_t i = 0; i < count; ++i) {
@@ -82,21 +141,34 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
     channelOr |= static_cast<uint32_t>(from[i]->nChannel);
     channelAnd &= static_cast<uint32_t>(from[i]->nChannel);
   }
+  const Window key = DifferingBits(keyOr ^ keyAnd);
+  const Window channel = DifferingBits(channelOr ^ channelAnd);
   Item* sorted = items;
   Item* spare = items + count;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    if (ByteOf(channelOr ^ channelAnd, keyOr ^ keyAnd, digit) == 0) continue;
-    SortByDigit(sorted, spare, count, digit);
-    std::swap(sorted, spare);
+  if (PassesFor(key) + PassesFor(channel) > count / kItemsPerPass) {
+    MergeSort(sorted, spare, count);
+  } else if (key.width + channel.width <= 64) {
+    for (int32_t i = 0; i < count; ++i) {
+      const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
+      items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
+    }
+    SortByWindow(sorted, spare, count, Window{0, key.width + channel.width},
+                 [](const Item& item) { return item.key; });
+  } else {
+    SortByWindow(sorted, spare, count, channel,
+                 [](const Item& item) { return static_cast<uint64_t>(item.event->nChannel); });
+    SortByWindow(sorted, spare, count, key, [](const Item& item) { return item.key; });
   }
   for (int32_t i = 0; i < count; ++i) to[i] = sorted[i].event;
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
-// largest, and whether the table already lists the groups in order, as a chart written measure
-// by measure does.
+// largest, the highest group in use, and whether the table already lists the groups in order,
+// as a chart written measure by measure does. Only groups 0..last are walked, so that a short
+// chart pays for its own measures only.
 struct Groups {
   int32_t first[kLastGroup + 2] = {};
+  int32_t last = 0;
   int32_t largest = 0;
   bool inOrder = true;
 };
@@ -106,10 +178,11 @@ void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t group = GroupOf(table[i]);
     ++groups.first[group + 1];
+    groups.last = std::max(groups.last, group);
     groups.inOrder = groups.inOrder && group >= previous;
     previous = group;
   }
-  for (int32_t g = 0; g <= kLastGroup; ++g) {
+  for (int32_t g = 0; g <= groups.last; ++g) {
     groups.largest = std::max(groups.largest, groups.first[g + 1]);
     groups.first[g + 1] += groups.first[g];
   }
@@ -118,7 +191,7 @@ void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
 // The table's pointers grouped by measure, each group in table order.
 void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEvent** grouped) {
   int32_t next[kLastGroup + 1];
-  std::copy(groups.first, groups.first + kLastGroup + 1, next);
+  std::copy(groups.first, groups.first + groups.last + 1, next);
   for (int32_t i = 0; i < count; ++i) grouped[next[GroupOf(table[i])]++] = table[i];
 }
 
@@ -137,7 +210,7 @@ bool SortEvents(BmsEvent** table, int32_t count) {
   if (items == nullptr) return false;
   if (regrouped != nullptr) Regroup(table, count, groups, regrouped.get());
   BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  for (int32_t g = 0; g <= kLastGroup; ++g) {
+  for (int32_t g = 0; g <= groups.last; ++g) {
     const int32_t first = groups.first[g];
     SortGroup(grouped + first, table + first, groups.first[g + 1] - first, items.get());
   }

@@ -2,10 +2,12 @@
 // lists, for chart authors to see how a chart is timed.
 #pragma once
 
-#include <string>
+#include <cstdio>
 
 class CBMS;
 
-// Strings are UTF-8 (AnsiTextToUtf8, platform/kernel32/text_encoding.h) or null; times are
-// milliseconds; a number that is not finite is written as null.
-std::string ChartToJson(const CBMS& chart);
+// Writes the object to `out` as it goes, holding one play list at a time, so that a chart of
+// any size is written in little more memory than the chart itself. Strings are UTF-8
+// (AnsiTextToUtf8, platform/kernel32/text_encoding.h) or null; times are milliseconds; a
+// number that is not finite is written as null. False when writing failed.
+bool WriteChartJson(const CBMS& chart, std::FILE* out);

@@ -1,6 +1,7 @@
 // velmora-dump CHART: loads and compiles a chart, without a window or a sound device, and
-// prints it as JSON on standard output. Exit status 0, or 1 with a message on standard error
-// when the chart cannot be read or does not compile, 2 for a wrong command line.
+// prints it as JSON on standard output as it goes. Exit status 0, or 1 with a message on
+// standard error when the chart cannot be read, does not compile or the output cannot be
+// written; 2 for a wrong command line.
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
                  path);
     return 1;
   }
-  std::fputs(ChartToJson(*chart).c_str(), stdout);
+  if (!WriteChartJson(*chart, stdout) || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "velmora-dump: cannot write the output\n");
+    return 1;
+  }
   return 0;
 }

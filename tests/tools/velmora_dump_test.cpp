@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/chart_text_samples.h"
 #include "tests/support/temp_dir.h"
@@ -117,6 +119,25 @@ TEST(VelmoraDump, ShowsEachChartsTextsInItsOwnEncoding) {
                                     "\"genre\": \"" + sample.genre + "\",\n"}) {
       EXPECT_NE(run.out.find(line), std::string::npos) << sample.name << ": " << line << run.out;
     }
+  }
+}
+
+// Each chart of tests/tools/dump_cases (and the demo) against the output recorded for it, so
+// that work on the loader and the compiler keeps every result to the byte.
+TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {
+  ScopedEncodingOverride none(nullptr);
+  const std::filesystem::path source(VELMORA_SOURCE_DIR);
+  const std::filesystem::path cases = source / "tests/tools/dump_cases";
+  std::vector<std::filesystem::path> charts = {source / "demo/demo.bme"};
+  for (const auto& entry : std::filesystem::directory_iterator(cases)) {
+    if (entry.path().extension() == ".bme") charts.push_back(entry.path());
+  }
+  TempDir dir;
+  for (const std::filesystem::path& chart : charts) {
+    const std::filesystem::path reference = cases / chart.filename().replace_extension(".json");
+    const DumpResult run = Dump(dir, chart.string());
+    EXPECT_EQ(run.status, 0) << chart << ": " << run.err;
+    EXPECT_TRUE(run.out == ReadFile(reference)) << chart << " differs from " << reference;
   }
 }
 
