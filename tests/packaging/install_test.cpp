@@ -51,7 +51,7 @@ std::string Installed::prefix_;
 
 TEST_F(Installed, HoldsTheProgramsIconsAndPages) {
   for (const char* file :
-       {"bin/velmora-dump", "bin/velmora-xaenc", "share/applications/velmora.desktop",
+       {"bin/velmora", "bin/velmora-render", "bin/velmora-dump", "bin/velmora-xaenc", "share/applications/velmora.desktop",
         "share/mime/packages/velmora.xml", "share/icons/hicolor/16x16/apps/velmora.png",
         "share/icons/hicolor/256x256/apps/velmora.png", "share/man/man1/velmora.1.gz",
         "share/man/man1/velmora-dump.1.gz", "share/man/man1/velmora-xaenc.1.gz",
