@@ -21,6 +21,7 @@
 #include "platform/kernel32/kernel32.h"
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
+#include "sound/sound_prefetch.h"
 #include "video/screen.h"
 
 namespace {
@@ -154,9 +155,15 @@ void CBMS::LoadImages() {
   }
 }
 
-// A sound slot keeps its CDSBuffer even when the file did not load.
+// A sound slot keeps its CDSBuffer even when the file did not load. The files are decoded
+// ahead on other processors while the slots are loaded here, in id order.
 void CBMS::LoadSounds() {
   if (pSound == nullptr) return;
+  SoundPrefetch prefetch;
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    if (szWavPath[id][0] != '\0') prefetch.Add(id, szWavPath[id]);
+  }
+  prefetch.Start();
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (szWavPath[id][0] == '\0') continue;
     CDSBuffer*& slot = pSound->pBuffer[id];
@@ -167,6 +174,6 @@ void CBMS::LoadSounds() {
     slot = new (std::nothrow) CDSBuffer(pSound->pDS);
     if (slot == nullptr) continue;
     slot->SetFileName(szWavPath[id]);
-    slot->Load();
+    prefetch.Load(*slot, id);
   }
 }

@@ -14,6 +14,7 @@ class BufferFill {
   // CreateDSB for nPcmBytes.
   bool Create();
   // Locks the whole buffer, restoring it once when it was lost, and writes silence over it.
+  // Ahead of the load, block() stays null and blockBytes() is the length the buffer would have.
   bool LockAndSilence();
   // Unlocks what LockAndSilence locked; `logResult` writes the result's name first.
   bool Unlock(bool logResult);

@@ -29,9 +29,16 @@ const ResultName kResultNames[] = {
     {DSERR_OUTOFMEMORY, "HRESULT->DSERR_OUTOFMEMORY\n"},
 };
 
+thread_local bool t_muted = false;
+
 }  // namespace
 
+DebugLogMute::DebugLogMute() : wasMuted_(t_muted) { t_muted = true; }
+
+DebugLogMute::~DebugLogMute() { t_muted = wasMuted_; }
+
 int DebugLog(const char* format, ...) {
+  if (t_muted) return 1;
   char line[kDebugLogLineChars + 1];
   va_list args;
   va_start(args, format);

@@ -8,8 +8,21 @@
 // Longest line that is written; the rest is cut off (its "\n" may be lost with it).
 constexpr int kDebugLogLineChars = 259;
 
-// Always returns 1.
+// Always returns 1. Writes nothing on a thread where a DebugLogMute is alive.
 int DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes "HRESULT->" and the DirectSound name of the result, or "UnknownError".
 void LogDSResult(HRESULT result);
+
+// Silences DebugLog on the thread that makes it, for its lifetime: work done ahead on another
+// thread for a load that the loading thread then runs again, with its log lines, in order.
+class DebugLogMute {
+ public:
+  DebugLogMute();
+  ~DebugLogMute();
+  DebugLogMute(const DebugLogMute&) = delete;
+  DebugLogMute& operator=(const DebugLogMute&) = delete;
+
+ private:
+  bool wasMuted_;
+};

@@ -19,17 +19,6 @@ constexpr DWORD kFirstCreateFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCA
                                     DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;  // 0x180CA
 constexpr DWORD kSecondCreateFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME;    // 0x10080
 
-// The buffer length for nBytes of PCM: at least 150 ms, raised to whole blocks. 0 when the
-// format has no byte rate or block size, or when the length does not fit 32 bits.
-DWORD BufferLength(const WAVEFORMATEX& format, DWORD nBytes) {
-  if (format.nAvgBytesPerSec == 0 || format.nBlockAlign == 0) return 0;
-  const std::uint64_t durationMs = static_cast<std::uint64_t>(nBytes) * 1000 / format.nAvgBytesPerSec;
-  std::uint64_t length = durationMs < kMinBufferMs ? format.nAvgBytesPerSec * kMinBufferMs / 1000 : nBytes;
-  const std::uint64_t partial = length % format.nBlockAlign;
-  if (partial != 0) length += format.nBlockAlign - partial;
-  return length <= 0xFFFFFFFFu ? static_cast<DWORD>(length) : 0;
-}
-
 DSBUFFERDESC BufferDescription(DWORD flags, DWORD length, WAVEFORMATEX* format) {
   DSBUFFERDESC desc = {};
   desc.dwSize = kDsBufferDescBytes;
@@ -40,6 +29,15 @@ DSBUFFERDESC BufferDescription(DWORD flags, DWORD length, WAVEFORMATEX* format) 
 }
 
 }  // namespace
+
+DWORD SoundBufferLength(const WAVEFORMATEX& format, DWORD nBytes) {
+  if (format.nAvgBytesPerSec == 0 || format.nBlockAlign == 0) return 0;
+  const std::uint64_t durationMs = static_cast<std::uint64_t>(nBytes) * 1000 / format.nAvgBytesPerSec;
+  std::uint64_t length = durationMs < kMinBufferMs ? format.nAvgBytesPerSec * kMinBufferMs / 1000 : nBytes;
+  const std::uint64_t partial = length % format.nBlockAlign;
+  if (partial != 0) length += format.nBlockAlign - partial;
+  return length <= 0xFFFFFFFFu ? static_cast<DWORD>(length) : 0;
+}
 
 CDSBuffer::CDSBuffer(IDirectSound* device)
     : szFileName{},
@@ -56,7 +54,8 @@ CDSBuffer::CDSBuffer(IDirectSound* device)
       wfxPcm{},
       nSrcBytes(0),
       nPcmBytes(0),
-      nKind(kSoundKindNone) {}
+      nKind(kSoundKindNone),
+      pAhead(nullptr) {}
 
 CDSBuffer::~CDSBuffer() { Term(); }
 
@@ -125,7 +124,7 @@ int CDSBuffer::CreateDSB(DWORD nBytes) {
     DebugLog("CDSBuffer::CreateDSB DSobj==NULL\n");
     return 1;
   }
-  const DWORD length = BufferLength(wfxPcm, nBytes);
+  const DWORD length = SoundBufferLength(wfxPcm, nBytes);
   if (length == 0) return 1;
   DSBUFFERDESC desc = BufferDescription(kFirstCreateFlags, length, &wfxPcm);
   HRESULT result = pDS->CreateSoundBuffer(&desc, &pDSBNew, nullptr);

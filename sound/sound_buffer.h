@@ -22,6 +22,8 @@
 #include "platform/dsound/dsound.h"
 #include "platform/windows_types.h"
 
+struct DecodedAhead;
+
 constexpr int kSoundFileNameBytes = 260;  // 259 characters and the terminating NUL
 
 // Which loader opened hFile and hDecoder, and so how Term closes them.
@@ -42,8 +44,7 @@ class CDSBuffer {
   int CloseFile();
   int CloseDecoder();
 
-  // Creates the secondary buffer for wfxPcm, at least nBytes long and at least 150 ms,
-  // in whole blocks.
+  // Creates the secondary buffer for wfxPcm, SoundBufferLength(wfxPcm, nBytes) long.
   int CreateDSB(DWORD nBytes);
 
   // Loaders: each starts with Term, so loading again replaces the old sound.
@@ -79,4 +80,9 @@ class CDSBuffer {
   DWORD nSrcBytes;              // declared size of the encoded data, in bytes
   DWORD nPcmBytes;              // PCM bytes the converter predicts for the whole encoded data
   std::int32_t nKind;           // kSoundKind*: set by the loaders, never reset
+  DecodedAhead* pAhead;         // the decode made ahead for this load (decode_ahead.h); not owned
 };
+
+// The buffer length for nBytes of PCM: at least 150 ms, raised to whole blocks. 0 when the
+// format has no byte rate or block size, or when the length does not fit 32 bits.
+DWORD SoundBufferLength(const WAVEFORMATEX& format, DWORD nBytes);

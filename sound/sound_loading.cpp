@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/kernel32/file_names.h"
+#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 
 namespace {
@@ -45,7 +46,8 @@ int CDSBuffer::Load() {
   }
   if (LoadXA() == 0) return 0;
   if (LoadWav() == 0) return 0;
-  // A WAV file that failed part-way keeps the buffer it made; it can still be played.
-  if (pDSB != nullptr) return 1;
+  // A WAV file that failed part-way keeps the buffer it made; it can still be played. On a
+  // worker, a decode made ahead has what the run was for.
+  if (pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bRecorded)) return 1;
   return LoadOtherFormat();
 }

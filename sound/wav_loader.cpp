@@ -7,12 +7,14 @@
 // partly converted, and can still be played.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/msacm32/msacm32.h"
 #include "platform/winmm/mmio.h"
 #include "sound/buffer_access.h"
 #include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
+#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 
 namespace {
@@ -50,12 +52,14 @@ class WavLoad {
   HMMIO file() const { return static_cast<HMMIO>(s_.hFile); }
   HACMSTREAM stream() const { return static_cast<HACMSTREAM>(s_.hDecoder); }
   void CloseWavFile();
+  bool ConvertInto(BYTE* block);
   void ReadDataChunk();
 
   CDSBuffer& s_;
   BufferFill fill_;
   MMCKINFO riff_ = {};
   MMCKINFO chunk_ = {};
+  std::vector<BYTE> format_;  // the format record as the converter was opened with it
 };
 
 bool WavLoad::OpenFile() {
@@ -97,6 +101,8 @@ bool WavLoad::ReadFormat() {
     return false;
   }
   s_.pSrcFormat->cbSize = static_cast<WORD>(std::min<DWORD>(s_.pSrcFormat->cbSize, bytes - kFormatRecordBytes));
+  const BYTE* record = reinterpret_cast<const BYTE*>(s_.pSrcFormat);
+  format_.assign(record, record + kFormatRecordBytes + s_.pSrcFormat->cbSize);
   return true;
 }
 
@@ -174,11 +180,16 @@ void WavLoad::ReadDataChunk() {
 // One piece: the converter writes from the start of the buffer; what it does not write stays
 // silent.
 bool WavLoad::Convert() {
+  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size()};
+  return DecodeIntoBlock(s_, input, fill_.block(), fill_.blockBytes(), [this](BYTE* block) { return ConvertInto(block); });
+}
+
+bool WavLoad::ConvertInto(BYTE* block) {
   ACMSTREAMHEADER header = {};
   header.cbStruct = kAcmStreamHeaderBytes;
   header.pbSrc = s_.pData;
   header.cbSrcLength = s_.nDataBytes;
-  header.pbDst = fill_.block();
+  header.pbDst = block;
   header.cbDstLength = fill_.blockBytes();
   if (acmStreamPrepareHeader(stream(), &header, 0) != MMSYSERR_NOERROR) {
     DebugLog("CDSBuffer::LoadWav PrepareError\n");

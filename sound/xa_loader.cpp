@@ -12,6 +12,7 @@
 #include "sound/buffer_access.h"
 #include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
+#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 #include "xacodec/xacodec.h"
 
@@ -41,6 +42,7 @@ class XaLoad {
   std::FILE* file() const { return static_cast<std::FILE*>(s_.hFile); }
   HXADECODER decoder() const { return static_cast<HXADECODER>(s_.hDecoder); }
   std::uint64_t BodyBytesInFile() const;
+  bool ConvertInto(BYTE* block);
 
   CDSBuffer& s_;
   BufferFill fill_;
@@ -104,10 +106,15 @@ bool XaLoad::ReadBody() {
 
 // The whole body in one call. On failure the buffer is left locked.
 bool XaLoad::Convert() {
+  const DecodeInput input = {kSoundKindXa, s_.pData, s_.nDataBytes, &header_, sizeof header_};
+  return DecodeIntoBlock(s_, input, fill_.block(), fill_.blockBytes(), [this](BYTE* block) { return ConvertInto(block); });
+}
+
+bool XaLoad::ConvertInto(BYTE* block) {
   XaStreamHeader stream = {};
   stream.pbSrc = s_.pData;
   stream.cbSrcLength = s_.nDataBytes;
-  stream.pbDst = fill_.block();
+  stream.pbDst = block;
   stream.cbDstLength = fill_.blockBytes();
   if (xaDecodeConvert(decoder(), &stream) != 0) return true;
   DebugLog("CDSBuffer::LoadXA Convert\n");

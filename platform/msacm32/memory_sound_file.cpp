@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -51,9 +52,15 @@ MemorySoundFile::~MemorySoundFile() {
   if (file_ != nullptr) sf_close(file_);
 }
 
+// libsndfile keeps the log of a failed open in one buffer for the whole process, so opens are
+// made one at a time; reading an open file touches only that file's state.
 bool MemorySoundFile::Open() {
   SF_VIRTUAL_IO io = {&Length, &Seek, &Read, &Write, &Tell};
-  file_ = sf_open_virtual(&io, SFM_READ, &info_, this);
+  {
+    static std::mutex opening;
+    std::lock_guard<std::mutex> lock(opening);
+    file_ = sf_open_virtual(&io, SFM_READ, &info_, this);
+  }
   if (file_ != nullptr && info_.channels > 0) return true;
   if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;

@@ -1,0 +1,130 @@
+// The process-wide worker pool behind the thread-pool calls: one queue of pending runs under
+// one mutex; each work object counts its queued and running runs, which the waits watch.
+#include "platform/kernel32/thread_pool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+struct TP_WORK {
+  PTP_WORK_CALLBACK callback;
+  LPVOID context;
+  DWORD queued = 0;   // runs waiting in the queue
+  DWORD running = 0;  // runs on a worker now
+};
+
+namespace {
+
+DWORD ProcessorsInAffinity() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<DWORD>(std::max(1, CPU_COUNT(&set)));
+}
+
+class WorkerPool {
+ public:
+  WorkerPool() : size_(ProcessorsInAffinity()) {}
+  ~WorkerPool();
+
+  DWORD size() const { return size_; }
+  void Submit(TP_WORK* work);
+  void Wait(TP_WORK* work, bool cancelQueued);
+
+ private:
+  void StartLocked();
+  void RunWorker();
+
+  const DWORD size_;
+  std::mutex mutex_;
+  std::condition_variable pending_;   // a run was queued, or the pool stops
+  std::condition_variable finished_;  // a run ended
+  std::deque<TP_WORK*> queue_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  pending_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::Submit(TP_WORK* work) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (threads_.empty()) StartLocked();
+    queue_.push_back(work);
+    ++work->queued;
+  }
+  pending_.notify_one();
+}
+
+void WorkerPool::Wait(TP_WORK* work, bool cancelQueued) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (cancelQueued && work->queued != 0) {
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), work), queue_.end());
+    work->queued = 0;
+  }
+  finished_.wait(lock, [work] { return work->running == 0 && work->queued == 0; });
+}
+
+void WorkerPool::StartLocked() {
+  threads_.reserve(size_);
+  for (DWORD i = 0; i < size_; ++i) threads_.emplace_back(&WorkerPool::RunWorker, this);
+}
+
+// Queued runs left at exit are dropped: nobody waits for them any more.
+void WorkerPool::RunWorker() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    pending_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    TP_WORK* work = queue_.front();
+    queue_.pop_front();
+    --work->queued;
+    ++work->running;
+    lock.unlock();
+    work->callback(nullptr, work->context, work);
+    lock.lock();
+    --work->running;
+    finished_.notify_all();
+  }
+}
+
+WorkerPool& Pool() {
+  static WorkerPool pool;
+  return pool;
+}
+
+}  // namespace
+
+PTP_WORK CreateThreadpoolWork(PTP_WORK_CALLBACK callback, LPVOID context, PTP_CALLBACK_ENVIRON environment) {
+  if (callback == nullptr || environment != nullptr) return nullptr;
+  return new (std::nothrow) TP_WORK{callback, context};
+}
+
+void SubmitThreadpoolWork(PTP_WORK work) {
+  if (work != nullptr) Pool().Submit(work);
+}
+
+void WaitForThreadpoolWorkCallbacks(PTP_WORK work, BOOL fCancelPendingCallbacks) {
+  if (work != nullptr) Pool().Wait(work, fCancelPendingCallbacks != 0);
+}
+
+void CloseThreadpoolWork(PTP_WORK work) {
+  if (work == nullptr) return;
+  Pool().Wait(work, true);
+  delete work;
+}
+
+DWORD ThreadpoolWorkerCount() { return Pool().size(); }

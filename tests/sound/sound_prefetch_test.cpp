@@ -1,0 +1,142 @@
+// Sounds decoded ahead: a load with prefetching leaves the slots, buffers and log of a load
+// without it, and a decode made ahead is taken only for the very bytes it decoded.
+#include <fstream>
+
+#include "sound/decode_ahead.h"
+#include "sound/sound_prefetch.h"
+#include "tests/sound/sound_fixture.h"
+#include "tests/sound/xa_fixture.h"
+#include "tests/support/sndfile_reference.h"
+
+namespace {
+
+// What a loaded slot shows to the rest of the system.
+std::string Describe(const CDSBuffer& sound, int result, const std::string& buffer) {
+  const WAVEFORMATEX& f = sound.wfxPcm;
+  return std::to_string(result) + " " + sound.szFileName + " kind " + std::to_string(sound.nKind) + " fmt " +
+         std::to_string(f.nChannels) + "/" + std::to_string(f.nSamplesPerSec) + "/" + std::to_string(f.wBitsPerSample) +
+         " src " + std::to_string(sound.nSrcBytes) + " pcm " + std::to_string(sound.nPcmBytes) + " buffer " +
+         std::to_string(sound.nBufferBytes) + (sound.hDecoder != nullptr ? " decoder" : "") +
+         (sound.pDSB != nullptr ? " bytes " + std::to_string(std::hash<std::string>()(buffer)) : "");
+}
+
+class SoundPrefetchTest : public SoundTest {
+ protected:
+  // Every file kind a chart names: valid ones of each loader, broken ones and missing ones.
+  std::vector<std::string> MixedFiles() {
+    const std::filesystem::path ogg = dir_.path() / "tone.ogg", adpcm = dir_.path() / "adpcm.wav";
+    EXPECT_TRUE(WriteWithSndfile(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.4));
+    EXPECT_TRUE(WriteWithSndfile(adpcm, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 22050, 0.3));
+    const std::string oggBytes = ReadFileBytes(ogg);
+    std::string badXa = XaTone(1000, 1, 44100);
+    badXa[16] = 9;  // an unknown coding
+    WriteWithSndfile(dir_.path() / "kick.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0.2);
+    return {File("pcm.wav", PcmWave(2, 44100, 16, ConstantPcm16(3000, 77))),
+            (dir_.path() / "missing.wav").string(),
+            ogg.string(),
+            File("tone.xa", XaTone(8000, 2, 44100)),
+            adpcm.string(),
+            File("text.wav", std::string(300, 't')),
+            File("bad.xa", badXa),
+            File("cut.ogg", oggBytes.substr(0, oggBytes.size() / 3)),
+            File("cut.wav", PcmWave(1, 22050, 8, std::string(4000, 'x')).substr(0, 2000)),
+            (dir_.path() / "kick.wav").string(),  // only kick.ogg exists
+            File("pcm8.wav", PcmWave(1, 11025, 8, std::string(5000, 'y')))};
+  }
+
+  // Each file loaded into a sound of its own; the slots as Describe shows them, then the log.
+  std::string LoadAll(const std::vector<std::string>& files, bool prefetching) {
+    log_.clear();
+    SoundPrefetch prefetch;
+    if (prefetching) {
+      for (std::size_t i = 0; i < files.size(); ++i) prefetch.Add(static_cast<int>(i), files[i].c_str());
+      prefetch.Start();
+    }
+    std::string slots;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      CDSBuffer& sound = Sound(files[i]);
+      const int result = prefetching ? prefetch.Load(sound, static_cast<int>(i)) : sound.Load();
+      slots += Describe(sound, result, sound.pDSB != nullptr ? BufferBytes(sound) : "") + "\n";
+    }
+    return slots + log_.text();
+  }
+};
+
+TEST_F(SoundPrefetchTest, PrefetchedLoadGivesTheSequentialSlotsBuffersAndLog) {
+  const std::vector<std::string> files = MixedFiles();
+  const std::string sequential = LoadAll(files, false);
+  for (int round = 0; round < 3; ++round) EXPECT_EQ(LoadAll(files, true), sequential) << "round " << round;
+}
+
+// Slots that are skipped or asked for out of the added ones still load as they would alone.
+TEST_F(SoundPrefetchTest, SlotsNotAddedOrSkippedLoadAsAlone) {
+  const std::vector<std::string> files = MixedFiles();
+  const std::string sequential = LoadAll(files, false);
+  log_.clear();
+  SoundPrefetch prefetch;
+  for (std::size_t i = 0; i < files.size(); i += 2) prefetch.Add(static_cast<int>(i), files[i].c_str());
+  prefetch.Start();
+  std::string slots;
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    CDSBuffer& sound = Sound(files[i]);
+    const int result = prefetch.Load(sound, static_cast<int>(i));
+    slots += Describe(sound, result, sound.pDSB != nullptr ? BufferBytes(sound) : "") + "\n";
+  }
+  EXPECT_EQ(slots, sequential.substr(sequential.find('\n') + 1, slots.size()));
+}
+
+// A worker's run recorded by hand: its decode is taken when the file is still the same, and
+// the file is decoded again when it changed in between.
+TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
+  const std::filesystem::path ogg = dir_.path() / "a.ogg", ogg2 = dir_.path() / "b.ogg";
+  ASSERT_TRUE(WriteWithSndfile(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.3));
+  ASSERT_TRUE(WriteWithSndfile(ogg2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0.3));
+  const std::filesystem::path adpcm = dir_.path() / "a.wav";
+  ASSERT_TRUE(WriteWithSndfile(adpcm, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 22050, 0.3));
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::int32_t kind;
+    std::string replacement;  // the file's bytes when the loading thread comes to it
+  } cases[] = {
+      {"WAV through the converter", adpcm.string(), kSoundKindWav, ""},
+      {"XA", File("a.xa", XaTone(6000, 1, 22050)), kSoundKindXa, ""},
+      {"Ogg", ogg.string(), kSoundKindOther, ""},
+      {"WAV changed", File("c.wav", PcmWave(2, 44100, 16, ConstantPcm16(900, 3))), kSoundKindWav,
+       PcmWave(2, 44100, 16, ConstantPcm16(900, 4))},
+      {"XA changed", File("c.xa", XaTone(6000, 1, 22050)), kSoundKindXa, XaTone(6000, 2, 22050)},
+      {"Ogg changed", File("c.ogg", ReadFileBytes(ogg)), kSoundKindOther, ReadFileBytes(ogg2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodedAhead ahead;
+    {
+      CDSBuffer worker(nullptr);
+      worker.SetFileName(c.file.c_str());
+      worker.pAhead = &ahead;
+      ahead.bRecording = true;
+      worker.Load();
+      ahead.bRecording = false;
+      worker.pAhead = nullptr;
+    }
+    ASSERT_TRUE(ahead.bRecorded);
+    ASSERT_EQ(ahead.nKind, c.kind);
+    if (!ahead.block.empty()) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
+    if (!c.replacement.empty()) File(std::filesystem::path(c.file).filename().string(), c.replacement);
+    CDSBuffer& alone = Sound(c.file);
+    ASSERT_EQ(alone.Load(), 0);
+    CDSBuffer& taking = Sound(c.file);
+    taking.pAhead = &ahead;
+    ASSERT_EQ(taking.Load(), 0);
+    taking.pAhead = nullptr;
+    const bool taken = c.replacement.empty();
+    std::string expected = BufferBytes(alone);
+    if (taken && c.kind != kSoundKindOther) expected[0] ^= 0x5A;
+    EXPECT_EQ(BufferBytes(taking), expected);
+    if (c.kind == kSoundKindOther) {
+      EXPECT_EQ(ahead.hDecoder == nullptr, taken);
+    }
+  }
+}
+
+}  // namespace
