@@ -43,4 +43,4 @@ void CloseSdl(DSoundDevice* device) {
 
 }  // namespace
 
-const DSoundBackend kSdlBackend = {OpenSdl, CloseSdl};
+const DSoundBackend kSdlAudioBackend = {OpenSdl, CloseSdl};

@@ -24,7 +24,7 @@ bool OpenSdlVideo() {
 }  // namespace
 
 const WindowBackend& Backend() {
-  static const WindowBackend& chosen = OpenSdlVideo() ? kSdlBackend : kHeadlessBackend;
+  static const WindowBackend& chosen = OpenSdlVideo() ? kSdlWindowBackend : kHeadlessBackend;
   return chosen;
 }
 

@@ -34,7 +34,7 @@ struct WindowBackend {
   ScreenSize (*screenSize)();
 };
 
-extern const WindowBackend kSdlBackend;       // sdl_backend.cpp
-extern const WindowBackend kHeadlessBackend;  // headless_backend.cpp
+extern const WindowBackend kSdlWindowBackend;  // sdl_backend.cpp
+extern const WindowBackend kHeadlessBackend;   // headless_backend.cpp
 
 const WindowBackend& Backend();

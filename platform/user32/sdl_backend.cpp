@@ -138,5 +138,5 @@ HWND SdlWindowOf(Uint32 windowId) {
 // How long the queue sleeps between looks at SDL's events, which come through no descriptor.
 constexpr int kSdlInputPollMs = 4;
 
-const WindowBackend kSdlBackend{false,    kSdlInputPollMs, CreateView, DestroyView,  PlaceView, ShowPicture,
-                                SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};
+const WindowBackend kSdlWindowBackend{false,    kSdlInputPollMs, CreateView, DestroyView,  PlaceView, ShowPicture,
+                                      SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};
