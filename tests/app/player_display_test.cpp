@@ -1,0 +1,234 @@
+// The velmora binary on an X display of the test's own, driven as a person or an editor would:
+// its title, a second start's measure jump read off the Bar counter, Space, the two ways to
+// quit, a double click opening another chart, and a third start beside two copies.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playback/playfield_layout.h"
+#include "tests/app/program_run.h"
+#include "tests/comdlg32/fake_program.h"
+#include "tests/support/png_image.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x_tools.h"
+#include "tests/video/xvfb.h"
+#include "video/glyph_text.h"
+#include "video/sprites.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartMs = 10000;
+constexpr auto kDeadline = 5s;
+
+// Four seconds a measure, so that a counter read a moment late still shows the same measure.
+constexpr const char* kChart =
+    "#GENRE Genre\n#TITLE Title\n#ARTIST Artist\n#BPM 60\n"
+    "#00111:01\n#00211:01\n#00311:01\n#00411:01\n#00511:01\n";
+constexpr const char* kChartTitle = "-Genre- Title  [Artist] ";
+constexpr const char* kOtherChart = "#GENRE Other\n#TITLE Second\n#ARTIST Someone\n#BPM 60\n#00111:01\n";
+constexpr const char* kOtherChartTitle = "-Other- Second  [Someone] ";
+
+struct Point {
+  int x;
+  int y;
+};
+
+bool HaveProgram(const char* name) { return !ProgramOutput({"sh", "-c", std::string("command -v ") + name}).empty(); }
+
+// Polls `condition` until it holds or the deadline passes.
+bool Eventually(const std::function<bool()>& condition) {
+  for (const auto end = Clock::now() + kDeadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+class PlayerOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("xdotool") || !HaveProgram("import")) GTEST_SKIP() << "xdotool or ImageMagick is missing";
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    setenv("DISPLAY", xvfb_.display().c_str(), 1);  // for xdotool and import
+    runner_.SetEnv("DISPLAY", xvfb_.display());
+    runner_.SetEnv("WAYLAND_DISPLAY", "");
+    runner_.SetEnv("SDL_VIDEODRIVER", "x11");
+    runner_.SetEnv("SDL_AUDIODRIVER", "disk");
+    runner_.SetEnv("VELMORA_SCALE", "1");
+    chart_ = dir_.Write("song.bme", kChart).string();
+    ASSERT_TRUE(ReadSpriteSheet());
+  }
+
+  // Starts a copy with its own audio file and waits for its window; returns the X window id.
+  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
+    runner_.SetEnv("SDL_DISKAUDIOFILE", runner_.folder() + "/mix-" + std::to_string(copies_++) + ".raw");
+    *pid = runner_.Start(arguments);
+    std::string window;
+    Eventually([&] {
+      window = ProgramOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(*pid)});
+      window = window.substr(0, window.find('\n'));
+      return !window.empty() && TakeScreenshot();
+    });
+    return window;
+  }
+
+  static std::string WindowName(const std::string& window) { return ProgramOutput({"xdotool", "getwindowname", window}); }
+
+  // Where the window's client area lies on the screen.
+  static Point ClientOrigin(const std::string& window) {
+    const std::string shell = ProgramOutput({"xdotool", "getwindowgeometry", "--shell", window});
+    const auto value = [&](const char* name) {
+      const std::size_t at = shell.find(std::string("\n") + name + "=");
+      return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 3));
+    };
+    return {value("X"), value("Y")};
+  }
+
+  bool TakeScreenshot() { return Screenshot(xvfb_.display(), runner_.folder() + "/screen.ppm", shot_); }
+
+  // The digit whose glyph lies at (x, y) of the client area in the last screenshot; -1 for none.
+  int DigitAt(Point origin, int x, int y) const {
+    if (origin.x < 0 || origin.x + x + kGlyphCellWidth > shot_.width || origin.y + y + kGlyphHeight > shot_.height) {
+      return -1;
+    }
+    const PixelImage seen = Crop(shot_, origin.x + x, origin.y + y, kGlyphCellWidth, kGlyphHeight);
+    for (int digit = 0; digit <= 9; ++digit) {
+      const RECT& r = kSpriteRects[kSpriteDigit0 + digit];
+      if (Crop(sheet_, r.left, r.top, kGlyphCellWidth, kGlyphHeight).pixels == seen.pixels) return digit;
+    }
+    return -1;
+  }
+
+  // The measure the Bar counter shows, for charts of fewer than ten measures.
+  int BarCounter(Point origin) const { return DigitAt(origin, playfield::kBarCounterX, playfield::kBarCounterY); }
+
+  // The Time counter's cells in the last screenshot.
+  std::vector<std::uint32_t> TimeCounter(Point origin) const {
+    const int left = playfield::kTimeTensOfMinutesX;
+    const int width = playfield::kTimeSecondsX + kGlyphCellWidth - left;
+    return Crop(shot_, origin.x + left, origin.y + playfield::kTimeCounterY, width, kGlyphHeight).pixels;
+  }
+
+  // Whether the Time counter changes over a little more than a second.
+  bool TimeMoves(Point origin) {
+    if (!TakeScreenshot()) return false;
+    const std::vector<std::uint32_t> before = TimeCounter(origin);
+    std::this_thread::sleep_for(1100ms);
+    return TakeScreenshot() && TimeCounter(origin) != before;
+  }
+
+  static bool Press(const std::string& window, const char* key) {
+    return RunProgram({"xdotool", "windowfocus", "--sync", window, "key", key}) == 0;
+  }
+
+  static bool StillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  Xvfb xvfb_{1024, 768};  // declared first: stopped after the runner has ended every copy
+  ProgramRunner runner_;
+  TempDir dir_;
+  std::string chart_;
+  PixelImage shot_;
+
+ private:
+  bool ReadSpriteSheet() {
+    const std::string path = runner_.folder() + "/sprites.ppm";
+    return RunProgram({"convert", std::string(VELMORA_SOURCE_DIR) + "/resources/sprites.bmp", "ppm:" + path}) == 0 &&
+           ReadPpm(path, sheet_);
+  }
+
+  PixelImage sheet_;
+  int copies_ = 0;
+};
+
+TEST_F(PlayerOnDisplay, TitleThenASecondStartJumpsToAMeasure) {
+  pid_t first = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", chart_}, &first);
+  ASSERT_FALSE(window.empty()) << "no window appeared";
+  EXPECT_EQ(WindowName(window), kChartTitle);
+  const Point origin = ClientOrigin(window);
+  EXPECT_EQ(BarCounter(origin), 0) << "before any command the counter stands at measure 0";
+
+  EXPECT_EQ(runner_.Run({"-N3", "-P"}).status, 1) << "the second start hands over and ends";
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 3; }))
+      << "the Bar counter reads " << BarCounter(origin);
+  EXPECT_TRUE(StillRunning(first));
+}
+
+TEST_F(PlayerOnDisplay, SpacePausesAndResumes) {
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", "-P", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no window appeared";
+  const Point origin = ClientOrigin(window);
+  ASSERT_TRUE(TimeMoves(origin)) << "playback runs after -P";
+
+  ASSERT_TRUE(Press(window, "space"));
+  EXPECT_TRUE(Eventually([&] { return !TimeMoves(origin); })) << "Space holds the Time counter";
+  ASSERT_TRUE(Press(window, "space"));
+  EXPECT_TRUE(TimeMoves(origin)) << "Space again lets it run";
+}
+
+TEST_F(PlayerOnDisplay, QuitsWithStatusZero) {
+  const struct {
+    const char* how;
+    std::function<bool(const std::string& window)> quit;
+  } ways[] = {
+      {"-Q from a second start", [this](const std::string&) { return runner_.Run({"-Q"}).status == 1; }},
+      {"Escape", [](const std::string& window) { return Press(window, "Escape"); }},
+  };
+  for (const auto& way : ways) {
+    pid_t pid = -1;
+    const std::string window = StartCopy({"-P", chart_}, &pid);
+    ASSERT_FALSE(window.empty()) << way.how << ": no window appeared";
+    EXPECT_TRUE(way.quit(window)) << way.how;
+    const ProgramResult result = runner_.Wait(pid, kStartMs);
+    EXPECT_EQ(result.status, 0) << way.how << ": " << result.errors;
+  }
+}
+
+TEST_F(PlayerOnDisplay, DoubleClickOpensAnotherChart) {
+  const std::string other = dir_.Write("other song.bme", kOtherChart).string();
+  FakeProgramFolder fakes;
+  fakes.Add("zenity", "echo '" + other + "'");
+  runner_.SetEnv("PATH", fakes.path() + ":" + std::getenv("PATH"));
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-P", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no window appeared";
+  ASSERT_EQ(WindowName(window), kChartTitle);
+
+  ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", window, "100", "100", "click", "--repeat", "2", "--delay",
+                        "80", "1"}),
+            0);
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(StillRunning(pid));
+}
+
+TEST_F(PlayerOnDisplay, AThirdStartBesideTwoCopiesChangesNeither) {
+  pid_t first = -1;
+  pid_t second = -1;
+  const std::string left = StartCopy({"-X0", "-Y0", chart_}, &first);
+  const std::string right = StartCopy({"-D", "-X480", "-Y0", chart_}, &second);
+  ASSERT_FALSE(left.empty() || right.empty()) << "both windows appear";
+  const Point origins[] = {ClientOrigin(left), ClientOrigin(right)};
+
+  EXPECT_EQ(runner_.Run({"-N3", "-P"}).status, 1);
+  std::this_thread::sleep_for(500ms);  // time for a command to arrive, were one posted
+  ASSERT_TRUE(TakeScreenshot());
+  for (const Point& origin : origins) {
+    EXPECT_EQ(BarCounter(origin), 0) << "copy at x " << origin.x << " stays at measure 0";
+  }
+  EXPECT_EQ(WindowName(left), kChartTitle);
+  EXPECT_EQ(WindowName(right), kChartTitle);
+  EXPECT_TRUE(StillRunning(first));
+  EXPECT_TRUE(StillRunning(second));
+}
+
+}  // namespace
