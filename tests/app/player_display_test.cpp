@@ -64,21 +64,29 @@ class PlayerOnDisplay : public ::testing::Test {
     runner_.SetEnv("SDL_VIDEODRIVER", "x11");
     runner_.SetEnv("SDL_AUDIODRIVER", "disk");
     runner_.SetEnv("VELMORA_SCALE", "1");
+    // SDL's X11 video opens a D-Bus connection whose process-wide allocations libdbus frees only
+    // at its own shutdown, which SDL leaves alone: under the leak checker a copy would otherwise
+    // end with the checker's status instead of its own.
+    const std::string suppressions = dir_.Write("leaks.supp", "leak:libdbus-1.so\n").string();
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    runner_.SetEnv("LSAN_OPTIONS", (leakOptions != nullptr ? std::string(leakOptions) + ":" : "") +
+                                       "suppressions=" + suppressions);
     chart_ = dir_.Write("song.bme", kChart).string();
     ASSERT_TRUE(ReadSpriteSheet());
   }
 
-  // Starts a copy with its own audio file and waits for its window; returns the X window id.
+  // Starts a copy with its own audio file and waits for its window to show a frame of the
+  // chart; returns the X window id, empty when none came.
   std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
     runner_.SetEnv("SDL_DISKAUDIOFILE", runner_.folder() + "/mix-" + std::to_string(copies_++) + ".raw");
     *pid = runner_.Start(arguments);
     std::string window;
-    Eventually([&] {
+    const bool shown = Eventually([&] {
       window = ProgramOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(*pid)});
       window = window.substr(0, window.find('\n'));
-      return !window.empty() && TakeScreenshot();
+      return !window.empty() && TakeScreenshot() && BarCounter(ClientOrigin(window)) >= 0;
     });
-    return window;
+    return shown ? window : "";
   }
 
   static std::string WindowName(const std::string& window) { return ProgramOutput({"xdotool", "getwindowname", window}); }
@@ -152,7 +160,7 @@ class PlayerOnDisplay : public ::testing::Test {
 TEST_F(PlayerOnDisplay, TitleThenASecondStartJumpsToAMeasure) {
   pid_t first = -1;
   const std::string window = StartCopy({"-X0", "-Y0", chart_}, &first);
-  ASSERT_FALSE(window.empty()) << "no window appeared";
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   EXPECT_EQ(WindowName(window), kChartTitle);
   const Point origin = ClientOrigin(window);
   EXPECT_EQ(BarCounter(origin), 0) << "before any command the counter stands at measure 0";
@@ -166,7 +174,7 @@ TEST_F(PlayerOnDisplay, TitleThenASecondStartJumpsToAMeasure) {
 TEST_F(PlayerOnDisplay, SpacePausesAndResumes) {
   pid_t pid = -1;
   const std::string window = StartCopy({"-X0", "-Y0", "-P", chart_}, &pid);
-  ASSERT_FALSE(window.empty()) << "no window appeared";
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   const Point origin = ClientOrigin(window);
   ASSERT_TRUE(TimeMoves(origin)) << "playback runs after -P";
 
@@ -187,7 +195,7 @@ TEST_F(PlayerOnDisplay, QuitsWithStatusZero) {
   for (const auto& way : ways) {
     pid_t pid = -1;
     const std::string window = StartCopy({"-P", chart_}, &pid);
-    ASSERT_FALSE(window.empty()) << way.how << ": no window appeared";
+    ASSERT_FALSE(window.empty()) << way.how << ": no frame of the chart appeared";
     EXPECT_TRUE(way.quit(window)) << way.how;
     const ProgramResult result = runner_.Wait(pid, kStartMs);
     EXPECT_EQ(result.status, 0) << way.how << ": " << result.errors;
@@ -201,7 +209,7 @@ TEST_F(PlayerOnDisplay, DoubleClickOpensAnotherChart) {
   runner_.SetEnv("PATH", fakes.path() + ":" + std::getenv("PATH"));
   pid_t pid = -1;
   const std::string window = StartCopy({"-P", chart_}, &pid);
-  ASSERT_FALSE(window.empty()) << "no window appeared";
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   ASSERT_EQ(WindowName(window), kChartTitle);
 
   ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", window, "100", "100", "click", "--repeat", "2", "--delay",
