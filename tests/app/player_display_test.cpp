@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -43,7 +44,15 @@ struct Point {
   int y;
 };
 
-bool HaveProgram(const char* name) { return !ProgramOutput({"sh", "-c", std::string("command -v ") + name}).empty(); }
+bool HaveProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0, end; start <= folders.size(); start = end + 1) {
+    end = std::min(folders.find(':', start), folders.size());
+    if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
 
 // Polls `condition` until it holds or the deadline passes.
 bool Eventually(const std::function<bool()>& condition) {
