@@ -1,12 +1,14 @@
 // The velmora binary on an X display of the test's own, driven as a person or an editor would:
-// its title, a second start's measure jump read off the Bar counter, Space, the two ways to
-// quit, a double click opening another chart, and a third start beside two copies.
+// its title, a second start's measure jump read off the Bar counter and heard in the disk
+// driver's mix, Space, the two ways to quit, a double click opening another chart, and a third
+// start beside two copies.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "tests/app/program_run.h"
 #include "tests/comdlg32/fake_program.h"
 #include "tests/support/png_image.h"
+#include "tests/support/riff.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_tools.h"
 #include "tests/video/xvfb.h"
@@ -31,13 +34,31 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStartMs = 10000;
 constexpr auto kDeadline = 5s;
 
-// Four seconds a measure, so that a counter read a moment late still shows the same measure.
+// Four seconds a measure, so that a counter read a moment late still shows the same measure;
+// the only sound starts measure 3.
 constexpr const char* kChart =
-    "#GENRE Genre\n#TITLE Title\n#ARTIST Artist\n#BPM 60\n"
-    "#00111:01\n#00211:01\n#00311:01\n#00411:01\n#00511:01\n";
+    "#GENRE Genre\n#TITLE Title\n#ARTIST Artist\n#BPM 60\n#WAV01 tone.wav\n"
+    "#00111:01\n#00211:01\n#00301:01\n#00311:01\n#00411:01\n#00511:01\n";
 constexpr const char* kChartTitle = "-Genre- Title  [Artist] ";
 constexpr const char* kOtherChart = "#GENRE Other\n#TITLE Second\n#ARTIST Someone\n#BPM 60\n#00111:01\n";
 constexpr const char* kOtherChartTitle = "-Other- Second  [Someone] ";
+
+// A fifth of a second of a loud square wave, 44,100 Hz 16-bit mono.
+std::string ToneWave() {
+  std::string samples;
+  for (int i = 0; i < 8820; ++i) samples += Le16(i / 50 % 2 == 0 ? 12000 : static_cast<std::uint16_t>(-12000));
+  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
+}
+
+// Whether the raw 16-bit mix in the file holds anything louder than a whisper.
+bool MixHasSound(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    if (sample > 1000 || sample < -1000) return true;
+  }
+  return false;
+}
 
 struct Point {
   int x;
@@ -81,13 +102,14 @@ class PlayerOnDisplay : public ::testing::Test {
     runner_.SetEnv("LSAN_OPTIONS", (leakOptions != nullptr ? std::string(leakOptions) + ":" : "") +
                                        "suppressions=" + suppressions);
     chart_ = dir_.Write("song.bme", kChart).string();
+    dir_.Write("tone.wav", ToneWave());
     ASSERT_TRUE(ReadSpriteSheet());
   }
 
   // Starts a copy with its own audio file and waits for its window to show a frame of the
   // chart; returns the X window id, empty when none came.
   std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
-    runner_.SetEnv("SDL_DISKAUDIOFILE", runner_.folder() + "/mix-" + std::to_string(copies_++) + ".raw");
+    runner_.SetEnv("SDL_DISKAUDIOFILE", MixFile(copies_++));
     *pid = runner_.Start(arguments);
     std::string window;
     const bool shown = Eventually([&] {
@@ -97,6 +119,9 @@ class PlayerOnDisplay : public ::testing::Test {
     });
     return shown ? window : "";
   }
+
+  // Where the sound of the copy started n-th (from 0) goes.
+  std::string MixFile(int n) const { return runner_.folder() + "/mix-" + std::to_string(n) + ".raw"; }
 
   static std::string WindowName(const std::string& window) { return ProgramOutput({"xdotool", "getwindowname", window}); }
 
@@ -177,6 +202,7 @@ TEST_F(PlayerOnDisplay, TitleThenASecondStartJumpsToAMeasure) {
   EXPECT_EQ(runner_.Run({"-N3", "-P"}).status, 1) << "the second start hands over and ends";
   EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 3; }))
       << "the Bar counter reads " << BarCounter(origin);
+  EXPECT_TRUE(Eventually([&] { return MixHasSound(MixFile(0)); })) << "measure 3's sound reaches the sound device";
   EXPECT_TRUE(StillRunning(first));
 }
 
