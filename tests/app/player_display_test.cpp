@@ -1,7 +1,4 @@
-// The velmora binary on an X display of the test's own, driven as a person or an editor would:
-// its title, a second start's measure jump read off the Bar counter and heard in the disk
-// driver's mix, Space, the two ways to quit, a double click opening another chart, and a third
-// start beside two copies.
+// The velmora binary on an Xvfb display of the test's own, driven as a person or an editor would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +120,9 @@ class PlayerOnDisplay : public ::testing::Test {
   // Where the sound of the copy started n-th (from 0) goes.
   std::string MixFile(int n) const { return runner_.folder() + "/mix-" + std::to_string(n) + ".raw"; }
 
-  static std::string WindowName(const std::string& window) { return ProgramOutput({"xdotool", "getwindowname", window}); }
+  static std::string WindowName(const std::string& window) {
+    return ProgramOutput({"xdotool", "getwindowname", window});
+  }
 
   // Where the window's client area lies on the screen.
   static Point ClientOrigin(const std::string& window) {
