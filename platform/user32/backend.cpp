@@ -15,6 +15,9 @@ bool IsHeadlessDriver(const char* driver) {
 }
 
 bool OpenSdlVideo() {
+  // SDL would turn SIGINT and SIGTERM into an SDL_QUIT event that no message stands for, so
+  // that Ctrl+C and kill would no longer end the program; their default action stays.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
