@@ -44,12 +44,20 @@ std::string JoinedCaseInsensitive(const std::vector<std::string>& patterns) {
   return joined;
 }
 
+// zenity ends a filter's name at its first '|' and takes the rest as patterns, so a name such
+// as "BMS(*.bms|*.bme)" would lose its tail and add stray patterns.
+std::string ZenityFilterName(std::string description) {
+  std::replace(description.begin(), description.end(), '|', '/');
+  return description;
+}
+
 // zenity --file-selection [--title=T] [--file-filter=DESC | P1 P2]...
 std::vector<std::string> ZenityArguments(const OPENFILENAMEA& dialog) {
   std::vector<std::string> arguments = {"--file-selection"};
   if (dialog.lpstrTitle != nullptr) arguments.push_back("--title=" + AnsiToUtf8(dialog.lpstrTitle));
   for (const FileFilter& filter : ParseFileFilter(dialog.lpstrFilter, dialog.nFilterIndex)) {
-    arguments.push_back("--file-filter=" + filter.description + " | " + JoinedCaseInsensitive(filter.patterns));
+    arguments.push_back("--file-filter=" + ZenityFilterName(filter.description) + " | " +
+                        JoinedCaseInsensitive(filter.patterns));
   }
   return arguments;
 }

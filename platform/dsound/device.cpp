@@ -19,7 +19,7 @@ bool IsNullGuid(const GUID& guid) {
 }
 
 const DSoundBackend* BackendForCurrentOutput() {
-  return DSoundCurrentOutput() == DSoundOutput::kDevice ? &kSdlBackend : &kOfflineBackend;
+  return DSoundCurrentOutput() == DSoundOutput::kDevice ? &kSdlAudioBackend : &kOfflineBackend;
 }
 
 }  // namespace

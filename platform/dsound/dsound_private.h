@@ -43,8 +43,8 @@ struct DSoundBackend {
   // Returns once no mix of `device` runs and none will start.
   void (*close)(DSoundDevice* device);
 };
-extern const DSoundBackend kSdlBackend;      // sdl_output.cpp
-extern const DSoundBackend kOfflineBackend;  // offline_output.cpp
+extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
+extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
 
 // One buffer: the primary (it stands for the output and is never mixed) or a secondary.
 struct DSoundVoice {

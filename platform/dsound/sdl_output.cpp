@@ -15,6 +15,9 @@ void SDLCALL PullMix(void* userdata, Uint8* stream, int bytes) {
 // No changes allowed: SDL converts to whatever the sound card takes, so the callback always
 // sees 44,100 Hz, 16-bit stereo in passes of kMixChunkFrames frames.
 HRESULT OpenSdl(DSoundDevice* device) {
+  // Audio brings up SDL's events, whose SIGINT and SIGTERM handlers would keep those signals
+  // from ending the program: their default action stays.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kDeviceRateHz);
@@ -43,4 +46,4 @@ void CloseSdl(DSoundDevice* device) {
 
 }  // namespace
 
-const DSoundBackend kSdlBackend = {OpenSdl, CloseSdl};
+const DSoundBackend kSdlAudioBackend = {OpenSdl, CloseSdl};

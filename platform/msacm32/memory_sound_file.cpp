@@ -17,7 +17,10 @@ void PutLittleEndian32(std::vector<BYTE>& out, DWORD value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<BYTE>(value >> shift));
 }
 
-void PutFourCc(std::vector<BYTE>& out, const char* fourCc) { out.insert(out.end(), fourCc, fourCc + 4); }
+// Byte by byte: GCC 12's optimiser reads a four-byte insert into an empty vector as an overflow.
+void PutFourCc(std::vector<BYTE>& out, const char* fourCc) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(fourCc[i]));
+}
 
 std::int16_t FloatToPcm16(float sample) {
   if (std::isnan(sample)) return 0;

@@ -139,4 +139,4 @@ HWND SdlWindowOf(Uint32 windowId) {
 constexpr int kSdlInputPollMs = 4;
 
 const WindowBackend kSdlWindowBackend{false,    kSdlInputPollMs, CreateView, DestroyView,  PlaceView, ShowPicture,
-                                SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};
+                                      SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/user32/backend_private.h"
 #include "platform/user32/user32.h"
@@ -21,6 +22,7 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
 std::uintptr_t g_lastSerial = 0;
+pid_t g_viewsOwner = 0;  // the process whose exit ends the views still open
 
 std::uintptr_t OwnPidBits() { return static_cast<std::uintptr_t>(getpid()) << kHandlePidShift; }
 
@@ -75,10 +77,25 @@ RECT InitialFrame(int x, int y, int width, int height) {
   return RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
 }
 
+// A process's end takes its windows with it, as on Windows: the views of those still open go
+// before their records do. A forked child's exit leaves its parent's views alone.
+void DestroyViewsAtExit() {
+  if (getpid() != g_viewsOwner) return;
+  for (auto& entry : WindowRecords()) Backend().destroyView(entry.second);
+}
+
+// Registered after the records exist, so that it runs before they go.
+void EnsureViewsGoAtExit() {
+  if (g_viewsOwner == getpid()) return;
+  g_viewsOwner = getpid();
+  std::atexit(DestroyViewsAtExit);
+}
+
 // The record, its view and what the view shows; null when the backend cannot make the view.
 WindowRecord* AddWindow(HWND handle, const WindowClass& windowClass, LPCSTR title, DWORD style, DWORD exStyle,
                         const RECT& frame) {
   WindowRecord& record = WindowRecords()[reinterpret_cast<std::uintptr_t>(handle)];
+  EnsureViewsGoAtExit();
   record.title = title != nullptr ? title : "";
   record.windowClass = &windowClass;
   record.style = style;

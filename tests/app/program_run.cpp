@@ -84,5 +84,6 @@ ProgramResult ProgramRunner::Wait(pid_t child, int timeoutMs) {
     waitpid(child, &status, 0);
   }
   children_.erase(it);
-  return {done != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile)};
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile), signal};
 }

@@ -11,6 +11,7 @@
 struct ProgramResult {
   int status;  // exit status; -1 when killed or not started
   std::string errors;  // standard error
+  int signal = 0;  // the signal that ended it (SIGKILL when it outlived its time), else 0
 };
 
 class ProgramRunner {

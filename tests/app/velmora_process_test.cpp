@@ -1,11 +1,15 @@
-// The velmora binary as a process: the no-display rule, -Q with no copy, and the exit status
-// of a start-up error box (255).
+// The velmora binary as a process: the no-display rule, -Q with no copy, the exit status of a
+// start-up error box (255), and the signals that end a running copy.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/app/program_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,6 +31,26 @@ TEST(VelmoraProcessTest, ExitStatuses) {
   const ProgramResult error = runner.Run({"-P", "\"" + missing + "\""});
   EXPECT_EQ(error.status, 255) << error.errors;
   EXPECT_NE(error.errors.find("FileLoadError!: " + missing), std::string::npos) << error.errors;
+}
+
+// Ctrl+C in the terminal, or kill, ends the player as it ends any program.
+TEST(VelmoraProcessTest, InterruptAndTerminateEndIt) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    ProgramRunner runner;
+    TempDir dir;
+    const pid_t pid = runner.Start({"-P", dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
+    const std::filesystem::path sockets = runner.folder() + "/velmora";
+    bool running = false;
+    for (int waited = 0; !running && waited < 10000; waited += 20) {
+      std::error_code ignored;
+      running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
+      usleep(20000);
+    }
+    ASSERT_TRUE(running) << "the player's window appears";
+    kill(pid, signal);
+    const ProgramResult result = runner.Wait(pid, 5000);
+    EXPECT_EQ(result.signal, signal) << strsignal(signal) << " ends the player: " << result.errors;
+  }
 }
 
 }  // namespace

@@ -105,6 +105,18 @@ TEST(ChooserCommand, ZenityIsPreferredAndKdialogFollows) {
                                }));
 }
 
+TEST(ChooserCommand, ABarInAFilterNameStaysInZenitysName) {
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.lpstrFilter = "BMS(*.bms|*.bme)\0*.bms;*.bme\0";
+  FakeProgramFolder folder;
+  folder.Add("zenity", "exit 0");
+  ScopedEnvironment environment{{"PATH", folder.path().c_str()}, {"DISPLAY", ":99"}};
+  ChooserCommand command;
+  ASSERT_TRUE(BuildChooserCommand(dialog, command));
+  EXPECT_EQ(command.arguments.back(), "--file-filter=BMS(*.bms/*.bme) | *.[bB][mM][sS] *.[bB][mM][eE]");
+}
+
 TEST(ChooserCommand, NoDisplayOrNoChooserIsRefusedWithOneLine) {
   FakeProgramFolder folder;
   folder.Add("zenity", "exit 0");

@@ -2,6 +2,8 @@
 // gives, the headers it refuses, and conversions with short sources and small destinations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/xacodec/xa_test_support.h"
 
 namespace {
@@ -45,9 +47,9 @@ XaFileHeader Header(std::uint32_t frames, int channels, std::uint32_t sampleRate
 }
 
 std::vector<std::uint8_t> FileOf(const XaFileHeader& header, const std::vector<std::uint8_t>& body) {
-  std::vector<std::uint8_t> file(sizeof header);
+  std::vector<std::uint8_t> file(sizeof header + body.size());
   std::memcpy(file.data(), &header, sizeof header);
-  file.insert(file.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), file.begin() + sizeof header);
   return file;
 }
 

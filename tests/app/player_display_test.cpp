@@ -1,0 +1,276 @@
+// The velmora binary on an Xvfb display of the test's own, driven as a person or an editor would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playback/playfield_layout.h"
+#include "tests/app/program_run.h"
+#include "tests/comdlg32/fake_program.h"
+#include "tests/support/png_image.h"
+#include "tests/support/riff.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x_tools.h"
+#include "tests/video/xvfb.h"
+#include "video/glyph_text.h"
+#include "video/sprites.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartMs = 10000;
+constexpr auto kDeadline = 5s;
+
+// Four seconds a measure, so that a counter read a moment late still shows the same measure;
+// the only sound starts measure 3.
+constexpr const char* kChart =
+    "#GENRE Genre\n#TITLE Title\n#ARTIST Artist\n#BPM 60\n#WAV01 tone.wav\n"
+    "#00111:01\n#00211:01\n#00301:01\n#00311:01\n#00411:01\n#00511:01\n";
+constexpr const char* kChartTitle = "-Genre- Title  [Artist] ";
+constexpr const char* kOtherChart = "#GENRE Other\n#TITLE Second\n#ARTIST Someone\n#BPM 60\n#00111:01\n";
+constexpr const char* kOtherChartTitle = "-Other- Second  [Someone] ";
+
+// A fifth of a second of a loud square wave, 44,100 Hz 16-bit mono.
+std::string ToneWave() {
+  std::string samples;
+  for (int i = 0; i < 8820; ++i) samples += Le16(i / 50 % 2 == 0 ? 12000 : static_cast<std::uint16_t>(-12000));
+  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
+}
+
+// Whether the raw 16-bit mix in the file holds anything louder than a whisper.
+bool MixHasSound(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    if (sample > 1000 || sample < -1000) return true;
+  }
+  return false;
+}
+
+struct Point {
+  int x;
+  int y;
+};
+
+bool HaveProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0, end; start <= folders.size(); start = end + 1) {
+    end = std::min(folders.find(':', start), folders.size());
+    if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Polls `condition` until it holds or the deadline passes.
+bool Eventually(const std::function<bool()>& condition) {
+  for (const auto end = Clock::now() + kDeadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+class PlayerOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("xdotool") || !HaveProgram("import")) GTEST_SKIP() << "xdotool or ImageMagick is missing";
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    setenv("DISPLAY", xvfb_.display().c_str(), 1);  // for xdotool and import
+    runner_.SetEnv("DISPLAY", xvfb_.display());
+    runner_.SetEnv("WAYLAND_DISPLAY", "");
+    runner_.SetEnv("SDL_VIDEODRIVER", "x11");
+    runner_.SetEnv("SDL_AUDIODRIVER", "disk");
+    runner_.SetEnv("VELMORA_SCALE", "1");
+    // SDL's X11 video opens a D-Bus connection whose process-wide allocations libdbus frees only
+    // at its own shutdown, which SDL leaves alone: under the leak checker a copy would otherwise
+    // end with the checker's status instead of its own.
+    const std::string suppressions = dir_.Write("leaks.supp", "leak:libdbus-1.so\n").string();
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    runner_.SetEnv("LSAN_OPTIONS", (leakOptions != nullptr ? std::string(leakOptions) + ":" : "") +
+                                       "suppressions=" + suppressions);
+    chart_ = dir_.Write("song.bme", kChart).string();
+    dir_.Write("tone.wav", ToneWave());
+    ASSERT_TRUE(ReadSpriteSheet());
+  }
+
+  // Starts a copy with its own audio file and waits for its window to show a frame of the
+  // chart; returns the X window id, empty when none came.
+  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
+    runner_.SetEnv("SDL_DISKAUDIOFILE", MixFile(copies_++));
+    *pid = runner_.Start(arguments);
+    std::string window;
+    const bool shown = Eventually([&] {
+      window = ProgramOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(*pid)});
+      window = window.substr(0, window.find('\n'));
+      return !window.empty() && TakeScreenshot() && BarCounter(ClientOrigin(window)) >= 0;
+    });
+    return shown ? window : "";
+  }
+
+  // Where the sound of the copy started n-th (from 0) goes.
+  std::string MixFile(int n) const { return runner_.folder() + "/mix-" + std::to_string(n) + ".raw"; }
+
+  static std::string WindowName(const std::string& window) {
+    return ProgramOutput({"xdotool", "getwindowname", window});
+  }
+
+  // Where the window's client area lies on the screen.
+  static Point ClientOrigin(const std::string& window) {
+    const std::string shell = ProgramOutput({"xdotool", "getwindowgeometry", "--shell", window});
+    const auto value = [&](const char* name) {
+      const std::size_t at = shell.find(std::string("\n") + name + "=");
+      return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 3));
+    };
+    return {value("X"), value("Y")};
+  }
+
+  bool TakeScreenshot() { return Screenshot(xvfb_.display(), runner_.folder() + "/screen.ppm", shot_); }
+
+  // The digit whose glyph lies at (x, y) of the client area in the last screenshot; -1 for none.
+  int DigitAt(Point origin, int x, int y) const {
+    if (origin.x < 0 || origin.x + x + kGlyphCellWidth > shot_.width || origin.y + y + kGlyphHeight > shot_.height) {
+      return -1;
+    }
+    const PixelImage seen = Crop(shot_, origin.x + x, origin.y + y, kGlyphCellWidth, kGlyphHeight);
+    for (int digit = 0; digit <= 9; ++digit) {
+      const RECT& r = kSpriteRects[kSpriteDigit0 + digit];
+      if (Crop(sheet_, r.left, r.top, kGlyphCellWidth, kGlyphHeight).pixels == seen.pixels) return digit;
+    }
+    return -1;
+  }
+
+  // The measure the Bar counter shows, for charts of fewer than ten measures.
+  int BarCounter(Point origin) const { return DigitAt(origin, playfield::kBarCounterX, playfield::kBarCounterY); }
+
+  // The Time counter's cells in the last screenshot.
+  std::vector<std::uint32_t> TimeCounter(Point origin) const {
+    const int left = playfield::kTimeTensOfMinutesX;
+    const int width = playfield::kTimeSecondsX + kGlyphCellWidth - left;
+    return Crop(shot_, origin.x + left, origin.y + playfield::kTimeCounterY, width, kGlyphHeight).pixels;
+  }
+
+  // Whether the Time counter changes over a little more than a second.
+  bool TimeMoves(Point origin) {
+    if (!TakeScreenshot()) return false;
+    const std::vector<std::uint32_t> before = TimeCounter(origin);
+    std::this_thread::sleep_for(1100ms);
+    return TakeScreenshot() && TimeCounter(origin) != before;
+  }
+
+  static bool Press(const std::string& window, const char* key) {
+    return RunProgram({"xdotool", "windowfocus", "--sync", window, "key", key}) == 0;
+  }
+
+  static bool StillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  Xvfb xvfb_{1024, 768};  // declared first: stopped after the runner has ended every copy
+  ProgramRunner runner_;
+  TempDir dir_;
+  std::string chart_;
+  PixelImage shot_;
+
+ private:
+  bool ReadSpriteSheet() {
+    const std::string path = runner_.folder() + "/sprites.ppm";
+    return RunProgram({"convert", std::string(VELMORA_SOURCE_DIR) + "/resources/sprites.bmp", "ppm:" + path}) == 0 &&
+           ReadPpm(path, sheet_);
+  }
+
+  PixelImage sheet_;
+  int copies_ = 0;
+};
+
+TEST_F(PlayerOnDisplay, TitleThenASecondStartJumpsToAMeasure) {
+  pid_t first = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", chart_}, &first);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  EXPECT_EQ(WindowName(window), kChartTitle);
+  const Point origin = ClientOrigin(window);
+  EXPECT_EQ(BarCounter(origin), 0) << "before any command the counter stands at measure 0";
+
+  EXPECT_EQ(runner_.Run({"-N3", "-P"}).status, 1) << "the second start hands over and ends";
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 3; }))
+      << "the Bar counter reads " << BarCounter(origin);
+  EXPECT_TRUE(Eventually([&] { return MixHasSound(MixFile(0)); })) << "measure 3's sound reaches the sound device";
+  EXPECT_TRUE(StillRunning(first));
+}
+
+TEST_F(PlayerOnDisplay, SpacePausesAndResumes) {
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", "-P", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  const Point origin = ClientOrigin(window);
+  ASSERT_TRUE(TimeMoves(origin)) << "playback runs after -P";
+
+  ASSERT_TRUE(Press(window, "space"));
+  EXPECT_TRUE(Eventually([&] { return !TimeMoves(origin); })) << "Space holds the Time counter";
+  ASSERT_TRUE(Press(window, "space"));
+  EXPECT_TRUE(TimeMoves(origin)) << "Space again lets it run";
+}
+
+TEST_F(PlayerOnDisplay, QuitsWithStatusZero) {
+  const struct {
+    const char* how;
+    std::function<bool(const std::string& window)> quit;
+  } ways[] = {
+      {"-Q from a second start", [this](const std::string&) { return runner_.Run({"-Q"}).status == 1; }},
+      {"Escape", [](const std::string& window) { return Press(window, "Escape"); }},
+  };
+  for (const auto& way : ways) {
+    pid_t pid = -1;
+    const std::string window = StartCopy({"-P", chart_}, &pid);
+    ASSERT_FALSE(window.empty()) << way.how << ": no frame of the chart appeared";
+    EXPECT_TRUE(way.quit(window)) << way.how;
+    const ProgramResult result = runner_.Wait(pid, kStartMs);
+    EXPECT_EQ(result.status, 0) << way.how << ": " << result.errors;
+  }
+}
+
+TEST_F(PlayerOnDisplay, DoubleClickOpensAnotherChart) {
+  const std::string other = dir_.Write("other song.bme", kOtherChart).string();
+  FakeProgramFolder fakes;
+  fakes.Add("zenity", "echo '" + other + "'");
+  runner_.SetEnv("PATH", fakes.path() + ":" + std::getenv("PATH"));
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-P", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  ASSERT_EQ(WindowName(window), kChartTitle);
+
+  ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", window, "100", "100", "click", "--repeat", "2", "--delay",
+                        "80", "1"}),
+            0);
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(StillRunning(pid));
+}
+
+TEST_F(PlayerOnDisplay, AThirdStartBesideTwoCopiesChangesNeither) {
+  pid_t first = -1;
+  pid_t second = -1;
+  const std::string left = StartCopy({"-X0", "-Y0", chart_}, &first);
+  const std::string right = StartCopy({"-D", "-X480", "-Y0", chart_}, &second);
+  ASSERT_FALSE(left.empty() || right.empty()) << "both windows appear";
+  const Point origins[] = {ClientOrigin(left), ClientOrigin(right)};
+
+  EXPECT_EQ(runner_.Run({"-N3", "-P"}).status, 1);
+  std::this_thread::sleep_for(500ms);  // time for a command to arrive, were one posted
+  ASSERT_TRUE(TakeScreenshot());
+  for (const Point& origin : origins) {
+    EXPECT_EQ(BarCounter(origin), 0) << "copy at x " << origin.x << " stays at measure 0";
+  }
+  EXPECT_EQ(WindowName(left), kChartTitle);
+  EXPECT_EQ(WindowName(right), kChartTitle);
+  EXPECT_TRUE(StillRunning(first));
+  EXPECT_TRUE(StillRunning(second));
+}
+
+}  // namespace
