@@ -54,10 +54,12 @@ struct Encoding {
 const Encoding kEncodings[] = {
     // ffmpeg's AAC encoder starts with 1024 frames of priming, which an ADTS stream does not
     // mark; moved that much (1024 / 44,100 s) earlier, the sound starts where the PCM did, and
-    // the MP4 muxer marks the priming to be skipped.
+    // the MP4 muxer marks the priming to be skipped. The encoder's search for mid/side stereo
+    // bands takes well over half its time, more than the picture's encode; at 192 kbit/s
+    // left/right bands lose next to nothing.
     {".mp4",
      {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "copy", "-movflags", "+faststart", "-f", "mp4"},
-     {"-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k", "-f", "adts"},
+     {"-c:a", "aac", "-aac_coder", "fast", "-aac_ms", "0", "-b:a", "192k", "-f", "adts"},
      {"-itsoffset", "-0.023220", "-f", "aac"}},
     {".mkv",
      {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "flac", "-f",
