@@ -1,5 +1,6 @@
-// velmora-render end to end: frames against the playback golden frames, determinism, note
-// onsets and length of the sound, A/V sync and stream shape of videos, errors and interrupts.
+// velmora-render end to end: frames against the playback golden frames, determinism of frames,
+// sound and videos, note onsets and length of the sound, A/V sync and stream shape of videos,
+// errors and interrupts.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -164,6 +165,15 @@ TEST_F(RenderTool, TwoRendersAreIdentical) {
   ASSERT_GT(files.size(), 400u);  // 7.4 s at 60 fps, and audio.wav
   for (const std::string& f : files) {
     EXPECT_TRUE(ReadWhole(Path("one/" + f)) == ReadWhole(Path("two/" + f))) << f << " differs between runs";
+  }
+  // Videos too, to the byte: neither the encoders nor the containers may add anything of their own.
+  for (const char* extension : {".mkv", ".mp4", ".webm"}) {
+    for (const char* name : {"one", "two"}) {
+      const RunResult run = Render({chart, "-o", Path(name + std::string(extension)), "-q", "--tail", "0"});
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_TRUE(ReadWhole(Path(std::string("one") + extension)) == ReadWhole(Path(std::string("two") + extension)))
+        << extension << " differs between runs";
   }
 }
 

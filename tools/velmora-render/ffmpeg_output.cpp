@@ -142,6 +142,8 @@ std::vector<std::string> VideoOutput::Arguments(const OutputRequest& request, co
     for (const char* e : encoding.encodedAudioInput) a.push_back(e);
   }
   for (const char* e : {"-i", "pipe:3", "-map", "0:v", "-map", "1:a"}) a.push_back(e);
+  // Without it the Matroska muxer writes a random segment id, and two renders would differ.
+  for (const char* e : {"-fflags", "+bitexact"}) a.push_back(e);
   for (const char* e : encoding.arguments) a.push_back(e);
   a.push_back(temp_.path());
   return a;
