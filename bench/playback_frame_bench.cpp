@@ -1,11 +1,13 @@
 // The frame update on a dense chart (over 2,000 records on screen), against one copy of the
-// background onto the back surface, the first thing every frame does, in the same run.
+// background onto the back surface, the first thing every frame does, and against a plain
+// memcpy of a frame ("x_memcpy"), all in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "bench/dense_chart.h"
+#include "bench/frame_memcpy_baseline.h"
 #include "bench/ns_per_iteration.h"
 #include "playback/frame_update.h"
 #include "playback/playback_state.h"
@@ -13,7 +15,8 @@
 
 namespace {
 
-double g_backgroundNsPerCopy = 0;  // set by the baseline, which runs first
+double g_memcpyNsPerFrame = 0;      // set by the baselines, which run first
+double g_backgroundNsPerCopy = 0;
 
 // Records of the key and background lists with their sprite top inside the screen.
 int RecordsOnScreen() {
@@ -43,10 +46,17 @@ class Playing {
   bool ok_ = false;
 };
 
+void ReportAgainstMemcpy(benchmark::State& state, double ns) {
+  if (g_memcpyNsPerFrame > 0) state.counters["x_memcpy"] = ns / g_memcpyNsPerFrame;
+}
+
+void BM_MemcpyFrame(benchmark::State& state) { g_memcpyNsPerFrame = FrameMemcpyNs(state); }
+
 void BM_BackgroundCopy(benchmark::State& state) {
   Playing playing;
   if (!playing.ok()) return state.SkipWithError("set-up failed");
   g_backgroundNsPerCopy = NsPerIteration(state, [&] { playing.screen().Blt(0, 0, nullptr, kPartBackground); });
+  ReportAgainstMemcpy(state, g_backgroundNsPerCopy);
 }
 
 void BM_UpdatePlaybackDenseChart(benchmark::State& state) {
@@ -56,8 +66,10 @@ void BM_UpdatePlaybackDenseChart(benchmark::State& state) {
   const double ns = NsPerIteration(state, [] { UpdatePlayback(); });
   state.counters["on_screen"] = RecordsOnScreen();
   if (g_backgroundNsPerCopy > 0) state.counters["x_background_copy"] = ns / g_backgroundNsPerCopy;
+  ReportAgainstMemcpy(state, ns);
 }
 
+BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_BackgroundCopy);
 BENCHMARK(BM_UpdatePlaybackDenseChart);
 

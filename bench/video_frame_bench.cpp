@@ -1,6 +1,7 @@
 // One busy frame composed and presented by CDDraw, against a plain memcpy of a 452 × 280 frame
 // measured in the same run. Each benchmark reports its time per frame as "x_memcpy", a multiple
-// of the memcpy's (target: under 10).
+// of the memcpy's (target: under 10). The frame is drawn with pictures in both image layers
+// (images:1) and with the layers left black (images:0), as a chart without images leaves them.
 //
 // Runs headless (SDL's dummy video driver) on the virtual clock, so Present's pacing never
 // sleeps for real: what is measured is the drawing and the copy to the screen.
@@ -8,9 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
+#include "bench/frame_memcpy_baseline.h"
 #include "bench/ns_per_iteration.h"
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/kernel32/clock.h"
@@ -29,15 +29,7 @@ constexpr int kSprites = 300;
 
 double g_memcpyNsPerFrame = 0;  // set by the baseline, which runs first
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<std::uint32_t> from(kFrameWidth * kFrameHeight, 0x00123456);
-  std::vector<std::uint32_t> to(from.size());
-  g_memcpyNsPerFrame = NsPerIteration(state, [&] {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  });
-}
+void BM_MemcpyFrame(benchmark::State& state) { g_memcpyNsPerFrame = FrameMemcpyNs(state); }
 
 void LoadPart(CDDraw& screen, WORD id, int width, int height, int part) {
   HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(id));
@@ -98,8 +90,13 @@ void BM_ComposeAndPresentBusyFrame(benchmark::State& state) {
     screen.Init(window, 100, 100, kFrameWidth, kFrameHeight);
     LoadPart(screen, 111, 64, 48, kPartSprites);
     LoadPart(screen, 112, kFrameWidth, kFrameHeight, kPartBackground);
-    FillLayer(screen, kPartBaseLayer, false);
-    FillLayer(screen, kPartOverlayLayer, true);
+    if (state.range(0) != 0) {
+      FillLayer(screen, kPartBaseLayer, false);
+      FillLayer(screen, kPartOverlayLayer, true);
+    } else {
+      screen.CreatePart(kPartBaseLayer, 256, 256);
+      screen.CreatePart(kPartOverlayLayer, 256, 256);
+    }
     int frame = 0;
     const double ns = NsPerIteration(state, [&] {
       ComposeBusyFrame(screen, frame++);
@@ -112,7 +109,7 @@ void BM_ComposeAndPresentBusyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MemcpyFrame);
-BENCHMARK(BM_ComposeAndPresentBusyFrame);
+BENCHMARK(BM_ComposeAndPresentBusyFrame)->ArgName("images")->Arg(1)->Arg(0);
 
 }  // namespace
 

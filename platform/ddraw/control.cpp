@@ -6,7 +6,6 @@
 
 namespace {
 
-
 struct PendingFailure {
   HRESULT result = DD_OK;
   int passesLeft = 0;    // calls that still go through before the failures
@@ -21,6 +20,9 @@ bool DDrawGetPixels(IDirectDrawSurface7* surface, DDrawPixels* pixels) {
   if (surface == nullptr || pixels == nullptr) return false;
   DDrawSurface* s = DDrawSurface::Of(surface);
   if (s->primary) return false;
+  // Writes through the pointer may come at any time from now on.
+  s->rawPixelsOut = true;
+  s->uniform = false;
   *pixels = DDrawPixels{s->pixels.get(), s->width, s->height, s->PitchBytes()};
   return true;
 }

@@ -30,6 +30,12 @@ struct DDrawSurface {
   std::unique_ptr<std::uint32_t[]> pixels;  // width × height, row by row; null for the primary
   bool keyed = false;
   std::uint32_t key = 0;  // source colour key, a raw pixel value
+  // While `uniform`, every pixel is `uniformValue`, so that copies from the surface become fills,
+  // or nothing when keyed with that value. Only the blits and fills keep it up to date: it is
+  // dropped while a device context is out, and for good once the pixels were handed out raw.
+  bool uniform = false;
+  std::uint32_t uniformValue = 0;
+  bool rawPixelsOut = false;
   // The surface's device context, made with its pixels so that GetDC allocates nothing;
   // handed out by GetDC until ReleaseDC. Null for the primary surface.
   HDC dc = nullptr;
@@ -40,9 +46,12 @@ struct DDrawSurface {
   static DDrawSurface* Of(IDirectDrawSurface7* surface) { return surface->surface_; }
   RECT Bounds() const { return RECT{0, 0, width, height}; }
   int PitchBytes() const { return width * static_cast<int>(sizeof(std::uint32_t)); }
+  // Whether only the blits and fills can write the pixels now.
+  bool WritesTracked() const { return !primary && !dcHandedOut && !rawPixelsOut; }
 };
 
-// ---- Pixel loops (surface_pixels.cpp). Rectangles lie inside their surfaces. ----
+// ---- Pixel loops (surface_pixels.cpp). Rectangles lie inside their surfaces; each keeps the
+// target's `uniform` right. ----
 
 void CopyPixels(DDrawSurface& target, int x, int y, const DDrawSurface& source, const RECT& rect);
 // Leaves out source pixels equal to `key`.

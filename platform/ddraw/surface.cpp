@@ -61,6 +61,7 @@ DDrawSurface* DDrawSurface::Create(DDrawDevice* device, bool primary, int width,
   surface->height = height;
   if (!primary) {
     surface->pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width) * height]());
+    surface->uniform = true;  // all zero
     if (surface->pixels != nullptr) {
       surface->dc = GdiCreatePixelDC(surface->pixels.get(), width, height, surface->PitchBytes());
     }
@@ -141,6 +142,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   HRESULT failure;
   if (DDrawTakeFailure(DDrawCall::kGetDC, &failure)) return failure;
   s.dcHandedOut = true;
+  s.uniform = false;  // drawing through the context goes past the blits
   *dc = s.dc;
   return DD_OK;
 }

@@ -1,11 +1,14 @@
-// The DirectDraw stand-in: device and surfaces, exact and keyed copies, refused blits, device contexts, lifetimes.
+// The DirectDraw stand-in: device and surfaces, exact and keyed copies (also from surfaces of one colour), refused
+// blits, device contexts, lifetimes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/dsound/dsound.h"  // GUID
+#include "platform/gdi32/gdi32.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
 #include "tests/support/plain_window_class.h"
@@ -217,6 +220,118 @@ TEST_F(Device, BlitsThatReachPastASurfaceAreRefusedAndChangeNothing) {
   EXPECT_EQ(At(target, 2, 3), 7u);
   EXPECT_EQ(At(target, 3, 3), 0u);
   EXPECT_EQ(target->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DDERR_UNSUPPORTED) << "fills only";
+}
+
+void Fill(IDirectDrawSurface7* s, std::uint32_t colour, const RECT* rect = nullptr) {
+  DDBLTFX fill{};
+  fill.dwSize = sizeof fill;
+  fill.dwFillColor = colour;
+  ASSERT_EQ(s->Blt(rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill), DD_OK);
+}
+
+// One pixel drawn at (x, y) through the surface's device context.
+void DrawThroughDC(HDC dc, int x, int y, std::uint32_t colour) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 1;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  ASSERT_EQ(StretchDIBits(dc, x, y, 1, 1, 0, 0, 1, 1, &colour, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+}
+
+// A surface that was one colour and then changed in one pixel (2, 1) must be copied as it is
+// now, whichever way the pixel was changed; and one that is still of one colour as that colour.
+TEST_F(Device, CopiesShowEveryChangeToASurfaceOfOneColour) {
+  constexpr std::uint32_t kBase = 0x00112233, kChanged = 0x00445566, kTargetColour = 0x00ABCDEF;
+  // Two pixels, black (the key) and kChanged: a source of more than one colour.
+  const auto BlackThenChanged = [this] {
+    IDirectDrawSurface7* dots = Offscreen(2, 1);
+    const RECT second{1, 0, 2, 1};
+    Fill(dots, kChanged, &second);
+    DDCOLORKEY key{0, 0};
+    EXPECT_EQ(dots->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    return dots;
+  };
+  using Change = std::function<void(IDirectDrawSurface7*)>;
+  const struct {
+    const char* name;
+    std::uint32_t base;  // the whole source filled with it first
+    Change change;       // may leave the pixel at the base colour
+    std::uint32_t pixel;
+    std::uint32_t rest = base;  // the other pixels after the change
+  } cases[] = {
+      {"as made, black", 0, nullptr, 0},
+      {"filled", kBase, nullptr, kBase},
+      {"filled twice", kBase, [](IDirectDrawSurface7* s) { Fill(s, kChanged); }, kChanged, kChanged},
+      {"a part filled", kBase,
+       [](IDirectDrawSurface7* s) {
+         const RECT one{2, 1, 3, 2};
+         Fill(s, kChanged, &one);
+       },
+       kChanged},
+      {"a part filled black", kBase,
+       [](IDirectDrawSurface7* s) {
+         const RECT one{2, 1, 3, 2};
+         Fill(s, 0, &one);
+       },
+       0},
+      {"drawn into by a copy", kBase,
+       [&](IDirectDrawSurface7* s) {
+         ASSERT_EQ(s->BltFast(1, 1, BlackThenChanged(), nullptr, DDBLTFAST_WAIT), DD_OK);
+       },
+       kChanged},
+      {"drawn into by a keyed copy", kBase,
+       [&](IDirectDrawSurface7* s) {
+         ASSERT_EQ(s->BltFast(1, 1, BlackThenChanged(), nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY), DD_OK);
+       },
+       kChanged},
+      {"drawn into through its device context", kBase,
+       [](IDirectDrawSurface7* s) {
+         HDC dc = nullptr;
+         ASSERT_EQ(s->GetDC(&dc), DD_OK);
+         DrawThroughDC(dc, 2, 1, kChanged);
+         s->ReleaseDC(dc);
+       },
+       kChanged},
+      {"filled while its device context is out, then drawn into", kBase,
+       [](IDirectDrawSurface7* s) {
+         HDC dc = nullptr;
+         ASSERT_EQ(s->GetDC(&dc), DD_OK);
+         Fill(s, kBase);
+         DrawThroughDC(dc, 2, 1, kChanged);
+         s->ReleaseDC(dc);
+       },
+       kChanged},
+      {"written through its raw pixels after a fill", kBase,
+       [](IDirectDrawSurface7* s) {
+         DDrawPixels p{};
+         DDrawGetPixels(s, &p);
+         Fill(s, kBase);
+         p.pixels[1 * (p.pitchBytes / 4) + 2] = kChanged;
+       },
+       kChanged},
+  };
+  for (const auto& c : cases) {
+    for (const bool keyed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (keyed ? ", keyed copy" : ", copy"));
+      IDirectDrawSurface7* source = Offscreen(4, 3);
+      if (c.base != 0) Fill(source, c.base);
+      if (c.change) c.change(source);
+      DDCOLORKEY key{0, 0};
+      ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+      IDirectDrawSurface7* target = Offscreen(6, 5);
+      Fill(target, kTargetColour);
+      const RECT rect{1, 0, 4, 3};
+      ASSERT_EQ(target->BltFast(2, 2, source, &rect, DDBLTFAST_WAIT | (keyed ? DDBLTFAST_SRCCOLORKEY : 0)), DD_OK);
+      const auto shown = [&](std::uint32_t pixel) { return keyed && pixel == 0 ? kTargetColour : pixel; };
+      EXPECT_EQ(At(target, 3, 3), shown(c.pixel)) << "the changed pixel";
+      EXPECT_EQ(At(target, 2, 2), shown(c.rest)) << "another pixel";
+      EXPECT_EQ(At(target, 1, 2), kTargetColour) << "left of the copy";
+      EXPECT_EQ(At(target, 5, 4), kTargetColour) << "right of the copy";
+    }
+  }
 }
 
 TEST_F(Device, ACopyOntoThePrimaryLandsInTheWindowThere) {

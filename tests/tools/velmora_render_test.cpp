@@ -1,5 +1,6 @@
-// velmora-render end to end: frames against the playback golden frames, determinism, note
-// onsets and length of the sound, A/V sync and stream shape of videos, errors and interrupts.
+// velmora-render end to end: frames against the playback golden frames, determinism of frames,
+// sound and videos, note onsets and length of the sound, A/V sync and stream shape of videos,
+// errors and interrupts.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -165,6 +166,15 @@ TEST_F(RenderTool, TwoRendersAreIdentical) {
   for (const std::string& f : files) {
     EXPECT_TRUE(ReadWhole(Path("one/" + f)) == ReadWhole(Path("two/" + f))) << f << " differs between runs";
   }
+  // Videos too, to the byte: neither the encoders nor the containers may add anything of their own.
+  for (const char* extension : {".mkv", ".mp4", ".webm"}) {
+    for (const char* name : {"one", "two"}) {
+      const RunResult run = Render({chart, "-o", Path(name + std::string(extension)), "-q", "--tail", "0"});
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_TRUE(ReadWhole(Path(std::string("one") + extension)) == ReadWhole(Path(std::string("two") + extension)))
+        << extension << " differs between runs";
+  }
 }
 
 TEST_F(RenderTool, EveryNoteSoundsWithinOneFrameOfItsTime) {
@@ -277,39 +287,42 @@ constexpr int kImageX = 195 + 128;
 constexpr int kImageY = 1 + 128;
 
 // An image and a click at the same time (2600 ms): in the decoded video, the first frame that
-// shows the image and the start of the click lie within one frame.
+// shows the image and the start of the click lie within one frame. The MP4's sound is encoded
+// by an ffmpeg of its own, whose AAC priming must not delay it.
 TEST_F(RenderTool, VideoShowsTheImageWithinOneFrameOfItsSound) {
   dir.Write("click.wav", Tone(30));
   dir.Write("white.bmp", WhiteBmp());
-  const std::string video = Path("sync.mkv");
-  const RunResult run =
-      Render({Chart("#BPM 150\n#WAV01 click.wav\n#BMP01 white.bmp\n#00104:01\n#00101:01\n#00305:01\n"), "-o",
-              video, "-q", "--tail", "0"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string grey = Path("video.gray"), pcm = Path("audio.raw");
-  for (const std::vector<std::string>& decode :
-       {std::vector<std::string>{"ffmpeg", "-v", "error", "-i", video, "-map", "0:v", "-f", "rawvideo", "-pix_fmt",
-                                 "gray", grey},
-        std::vector<std::string>{"ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-f", "s16le", "-ac", "2",
-                                 "-ar", "44100", pcm}}) {
-    const RunResult r = RunProgram(decode, dir.path().string());
-    ASSERT_EQ(r.status, 0) << r.err;
+  const std::string chart = Chart("#BPM 150\n#WAV01 click.wav\n#BMP01 white.bmp\n#00104:01\n#00101:01\n#00305:01\n");
+  for (const char* name : {"sync.mkv", "sync.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string video = Path(name);
+    const RunResult run = Render({chart, "-o", video, "-q", "--tail", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string grey = Path("video.gray"), pcm = Path("audio.raw");
+    for (const std::vector<std::string>& decode :
+         {std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", video, "-map", "0:v", "-f", "rawvideo",
+                                   "-pix_fmt", "gray", grey},
+          std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", video, "-map", "0:a", "-f", "s16le", "-ac",
+                                   "2", "-ar", "44100", pcm}}) {
+      const RunResult r = RunProgram(decode, dir.path().string());
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string frames = ReadWhole(grey);
+    const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight;
+    double imageMs = -1;
+    for (std::size_t f = 0; f * frameBytes < frames.size() && imageMs < 0; ++f) {
+      const auto luma = static_cast<unsigned char>(frames[f * frameBytes + kImageY * kWidth + kImageX]);
+      if (luma > 200) imageMs = f * kFrameMs;
+    }
+    const std::string audio = ReadWhole(pcm);
+    std::vector<std::int16_t> samples(audio.size() / 2);
+    std::memcpy(samples.data(), audio.data(), samples.size() * 2);
+    const std::vector<double> onsets = Onsets(samples);
+    ASSERT_GE(imageMs, 0) << "the image never shows";
+    ASSERT_EQ(onsets.size(), 1u);
+    EXPECT_NEAR(imageMs, 2600, kFrameMs + 1);
+    EXPECT_NEAR(onsets[0], imageMs, kFrameMs) << "picture and sound apart";
   }
-  const std::string frames = ReadWhole(grey);
-  const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight;
-  double imageMs = -1;
-  for (std::size_t f = 0; f * frameBytes < frames.size() && imageMs < 0; ++f) {
-    const auto luma = static_cast<unsigned char>(frames[f * frameBytes + kImageY * kWidth + kImageX]);
-    if (luma > 200) imageMs = f * kFrameMs;
-  }
-  const std::string audio = ReadWhole(pcm);
-  std::vector<std::int16_t> samples(audio.size() / 2);
-  std::memcpy(samples.data(), audio.data(), samples.size() * 2);
-  const std::vector<double> onsets = Onsets(samples);
-  ASSERT_GE(imageMs, 0) << "the image never shows";
-  ASSERT_EQ(onsets.size(), 1u);
-  EXPECT_NEAR(imageMs, 2600, kFrameMs + 1);
-  EXPECT_NEAR(onsets[0], imageMs, kFrameMs) << "picture and sound apart";
 }
 
 struct ProbeCase {

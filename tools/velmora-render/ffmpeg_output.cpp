@@ -1,9 +1,11 @@
 // The video output: raw frames and PCM piped to an ffmpeg child, which encodes and muxes them.
 //
-// ffmpeg is started with posix_spawnp and an argument vector (no shell), reading the pictures
-// (raw yuv420p, yuv_picture.h) on its standard input and the sound
-// (s16le) on descriptor 3. ffmpeg reads the two inputs in an order of its own and in pieces of
-// its own size (a sound packet holds 1024 audio frames, more than one video frame's share), so
+// ffmpeg is started with an argument vector (no shell, ffmpeg_child.h), reading the pictures
+// (raw yuv420p, yuv_picture.h) on its standard input and the sound (s16le) on descriptor 3.
+// ffmpeg encodes the streams of one process one after the other; where the audio codec costs
+// much (AAC), a second ffmpeg encodes the sound and the first copies its packets, so that the
+// two encodes overlap. ffmpeg reads the two inputs in an order of its own and in pieces of its
+// own size (a sound packet holds 1024 audio frames, more than one video frame's share), so
 // neither pipe may block the other: both are non-blocking, the sound waits in memory for as
 // long as it must, and the pictures too, up to a few frames beyond the length of two sound
 // packets; only then does the render wait for ffmpeg. The inputs are raw with every parameter
@@ -13,9 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,12 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/velmora-render/ffmpeg_child.h"
 #include "tools/velmora-render/pipe_queue.h"
 #include "tools/velmora-render/render_output.h"
 #include "tools/velmora-render/temp_output.h"
 #include "tools/velmora-render/yuv_picture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,18 +45,28 @@ std::size_t PicturesAhead(int fps) {
 struct Encoding {
   const char* extension;
   std::vector<const char*> arguments;  // codecs and container
+  // Empty when the main ffmpeg encodes the sound. Else the codec and stream format of the
+  // sound's own encoder, and how the main ffmpeg reads that stream.
+  std::vector<const char*> audioEncoder;
+  std::vector<const char*> encodedAudioInput;
 };
 
 const Encoding kEncodings[] = {
+    // ffmpeg's AAC encoder starts with 1024 frames of priming, which an ADTS stream does not
+    // mark; moved that much (1024 / 44,100 s) earlier, the sound starts where the PCM did, and
+    // the MP4 muxer marks the priming to be skipped. The encoder's search for mid/side stereo
+    // bands takes well over half its time, more than the picture's encode; at 192 kbit/s
+    // left/right bands lose next to nothing.
     {".mp4",
-     {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
-      "-movflags", "+faststart", "-f", "mp4"}},
+     {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "copy", "-movflags", "+faststart", "-f", "mp4"},
+     {"-c:a", "aac", "-aac_coder", "fast", "-aac_ms", "0", "-b:a", "192k", "-f", "adts"},
+     {"-itsoffset", "-0.023220", "-f", "aac"}},
     {".mkv",
      {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "flac", "-f",
-      "matroska"}},
+      "matroska"}, {}, {}},
     {".webm",
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-b:v", "0", "-crf", "32",
-      "-c:a", "libopus", "-b:a", "160k", "-f", "webm"}},
+      "-c:a", "libopus", "-b:a", "160k", "-f", "webm"}, {}, {}},
 };
 
 const Encoding& EncodingFor(const std::string& path) {
@@ -95,8 +104,10 @@ class VideoOutput : public RenderOutput {
   bool Finish() override;
 
  private:
-  std::vector<std::string> Arguments(const OutputRequest& request) const;
-  bool Spawn(const std::vector<std::string>& arguments, int videoRead, int audioRead, std::string* error);
+  std::vector<std::string> Arguments(const OutputRequest& request, const Encoding& encoding) const;
+  static std::vector<std::string> AudioEncoderArguments(const Encoding& encoding);
+  bool Spawn(const Encoding& encoding, const std::vector<std::string>& arguments, int videoRead, int audioRead,
+             std::string* error);
   bool WaitForRoom(PipeQueue* video);
   bool Drain(PipeQueue& queue);
   int Wait();
@@ -105,7 +116,8 @@ class VideoOutput : public RenderOutput {
   std::string ChildFailure() const;
 
   TempOutput temp_;
-  pid_t child_ = -1;
+  FfmpegChild muxer_;         // encodes the picture, and muxes
+  FfmpegChild audioEncoder_;  // when the encoding has one
   PipeQueue video_{-1};
   PipeQueue sound_{-1};
   std::size_t picturesAhead_ = 0;
@@ -113,18 +125,39 @@ class VideoOutput : public RenderOutput {
   std::vector<std::uint8_t> planes_;
 };
 
-std::vector<std::string> VideoOutput::Arguments(const OutputRequest& request) const {
+std::vector<std::string> RawAudioInput() {
+  return {"-f", "s16le", "-ar", std::to_string(kOutputRate), "-ac", std::to_string(kOutputChannels)};
+}
+
+std::vector<std::string> VideoOutput::Arguments(const OutputRequest& request, const Encoding& encoding) const {
   std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
                                 "-probesize", "32", "-analyzeduration", "0",
                                 "-f", "rawvideo", "-pix_fmt", "yuv420p",
                                 "-s", std::to_string(request.width) + "x" + std::to_string(request.height),
                                 "-framerate", std::to_string(request.fps), "-i", "pipe:0",
-                                "-probesize", "32", "-analyzeduration", "0",
-                                "-f", "s16le", "-ar", std::to_string(kOutputRate),
-                                "-ac", std::to_string(kOutputChannels), "-i", "pipe:" + std::to_string(kAudioFdInChild),
-                                "-map", "0:v", "-map", "1:a"};
-  for (const char* e : EncodingFor(request.path).arguments) a.push_back(e);
+                                "-probesize", "32", "-analyzeduration", "0"};
+  if (encoding.audioEncoder.empty()) {
+    for (const std::string& e : RawAudioInput()) a.push_back(e);
+  } else {
+    for (const char* e : encoding.encodedAudioInput) a.push_back(e);
+  }
+  for (const char* e : {"-i", "pipe:3", "-map", "0:v", "-map", "1:a"}) a.push_back(e);
+  // Without it the Matroska muxer writes a random segment id, and two renders would differ.
+  for (const char* e : {"-fflags", "+bitexact"}) a.push_back(e);
+  for (const char* e : encoding.arguments) a.push_back(e);
   a.push_back(temp_.path());
+  return a;
+}
+
+// PCM on standard input, the encoded stream on standard output.
+std::vector<std::string> VideoOutput::AudioEncoderArguments(const Encoding& encoding) {
+  std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error",
+                                "-probesize", "32", "-analyzeduration", "0"};
+  for (const std::string& e : RawAudioInput()) a.push_back(e);
+  a.push_back("-i");
+  a.push_back("pipe:0");
+  for (const char* e : encoding.audioEncoder) a.push_back(e);
+  a.push_back("pipe:1");
   return a;
 }
 
@@ -146,7 +179,8 @@ bool VideoOutput::Open(const OutputRequest& request, std::string* error) {
   fcntl(audio[1], F_SETPIPE_SZ, kAudioPipeBytes);
   fcntl(video[1], F_SETFL, O_NONBLOCK);
   fcntl(audio[1], F_SETFL, O_NONBLOCK);
-  const bool started = Spawn(Arguments(request), video[0], audio[0], error);
+  const Encoding& encoding = EncodingFor(request.path);
+  const bool started = Spawn(encoding, Arguments(request, encoding), video[0], audio[0], error);
   close(video[0]);
   close(audio[0]);
   video_ = PipeQueue(video[1]);
@@ -155,24 +189,35 @@ bool VideoOutput::Open(const OutputRequest& request, std::string* error) {
   return started;
 }
 
-bool VideoOutput::Spawn(const std::vector<std::string>& arguments, int videoRead, int audioRead,
-                        std::string* error) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, videoRead, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, audioRead, kAudioFdInChild);
-  posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
-  const int result = posix_spawnp(&child_, "ffmpeg", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (result == 0) return true;
-  child_ = -1;
-  *error = result == ENOENT ? "ffmpeg is not installed (scripts/install-deps installs it); "
-                              ".wav, .flac or a folder of PNG frames need no ffmpeg"
-                            : PathError("ffmpeg", result);
-  return false;
+std::string SpawnError(int result) {
+  return result == ENOENT ? "ffmpeg is not installed (scripts/install-deps installs it); "
+                            ".wav, .flac or a folder of PNG frames need no ffmpeg"
+                          : PathError("ffmpeg", result);
+}
+
+// The muxer, and the sound's own encoder between it and the PCM when the encoding has one.
+bool VideoOutput::Spawn(const Encoding& encoding, const std::vector<std::string>& arguments, int videoRead,
+                        int audioRead, std::string* error) {
+  const int messages = fileno(messages_);
+  int encoded[2] = {-1, -1};
+  int result = 0;
+  if (!encoding.audioEncoder.empty()) {
+    if (!MakePipe(encoded)) {
+      *error = PathError("pipe between the ffmpeg processes", errno);
+      return false;
+    }
+    result = audioEncoder_.Start(AudioEncoderArguments(encoding),
+                                 {{audioRead, STDIN_FILENO}, {encoded[1], STDOUT_FILENO}, {messages, STDERR_FILENO}});
+    close(encoded[1]);
+  }
+  const int muxerAudio = encoding.audioEncoder.empty() ? audioRead : encoded[0];
+  if (result == 0) {
+    result = muxer_.Start(arguments, {{videoRead, STDIN_FILENO}, {muxerAudio, kAudioFdInChild},
+                                      {messages, STDERR_FILENO}});
+  }
+  if (encoded[0] >= 0) close(encoded[0]);
+  if (result != 0) *error = SpawnError(result);
+  return result == 0;
 }
 
 bool VideoOutput::AddPicture(const Picture& picture) {
@@ -224,24 +269,19 @@ bool VideoOutput::Fail() {
   return false;
 }
 
-// The child's exit status; -1 when it did not exit by itself.
+// 0 when every child exited with 0; -1 for one that did not exit by itself.
 int VideoOutput::Wait() {
-  if (child_ < 0) return -1;
-  int status = 0;
-  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-  }
-  child_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int audio = audioEncoder_.running() ? audioEncoder_.Wait() : 0;
+  const int muxer = muxer_.Wait();
+  return muxer != 0 ? muxer : audio;
 }
 
-// An unfinished render: the child is told to stop, and the partial file goes.
+// An unfinished render: the children are told to stop, and the partial file goes.
 void VideoOutput::Stop() {
   CloseFd(video_);
   CloseFd(sound_);
-  if (child_ >= 0) {
-    kill(child_, SIGKILL);
-    Wait();
-  }
+  audioEncoder_.Kill();
+  muxer_.Kill();
   if (messages_ != nullptr) std::fclose(messages_);
   messages_ = nullptr;
   temp_.Abandon();

@@ -5,9 +5,12 @@ namespace {
 // The BT.601 limited-range matrix in 8.8 fixed point, the one ffmpeg applies by default.
 constexpr int kRound = 128;
 
+// The weighted sum stays below 65,536, so it is kept to 16 bits: vector lanes of that width
+// hold twice as many pixels.
 inline std::uint8_t Luma(std::uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + kRound) >> 8) + 16);
+  const auto sum = static_cast<std::uint16_t>(66 * r + 129 * g + 25 * b + kRound);
+  return static_cast<std::uint8_t>((sum >> 8) + 16);
 }
 
 // r, g and b are sums over four pixels.
@@ -19,7 +22,7 @@ inline std::uint8_t ChromaV(int r, int g, int b) {
 }
 
 // Two rows of pixels into two rows of luma and one of each chroma plane.
-void RowPair(const std::uint32_t* __restrict top, const std::uint32_t* __restrict bottom, int width,
+__attribute__((always_inline)) inline void RowPair(const std::uint32_t* __restrict top, const std::uint32_t* __restrict bottom, int width,
              std::uint8_t* __restrict yTop, std::uint8_t* __restrict yBottom, std::uint8_t* __restrict u,
              std::uint8_t* __restrict v) {
   for (int x = 0; x < width; ++x) {
@@ -28,17 +31,16 @@ void RowPair(const std::uint32_t* __restrict top, const std::uint32_t* __restric
   }
   for (int x = 0; x < width / 2; ++x) {
     const std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
-    const int r = static_cast<int>(((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF));
+    // Red and blue summed side by side in 16-bit fields, which four 8-bit values cannot overflow.
+    const std::uint32_t rb = (a & 0xFF00FF) + (b & 0xFF00FF) + (c & 0xFF00FF) + (d & 0xFF00FF);
+    const int r = static_cast<int>(rb >> 16), bl = static_cast<int>(rb & 0xFFFF);
     const int g = static_cast<int>(((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF));
-    const int bl = static_cast<int>((a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF));
     u[x] = ChromaU(r, g, bl);
     v[x] = ChromaV(r, g, bl);
   }
 }
 
-}  // namespace
-
-void ToYuv420(const Picture& picture, std::vector<std::uint8_t>* planes) {
+__attribute__((always_inline)) inline void ConvertBody(const Picture& picture, std::vector<std::uint8_t>* planes) {
   const int w = picture.width, h = picture.height;
   const std::size_t lumaBytes = static_cast<std::size_t>(w) * h;
   planes->resize(lumaBytes * 3 / 2);
@@ -51,4 +53,20 @@ void ToYuv420(const Picture& picture, std::vector<std::uint8_t>* planes) {
     RowPair(top, top + picture.pitchPixels, w, y + static_cast<std::size_t>(row) * w,
             y + static_cast<std::size_t>(row + 1) * w, u + chroma, v + chroma);
   }
+}
+
+using ConvertFunction = void (*)(const Picture&, std::vector<std::uint8_t>*);
+
+void ConvertPlain(const Picture& picture, std::vector<std::uint8_t>* planes) { ConvertBody(picture, planes); }
+
+__attribute__((target("avx2"))) void ConvertAvx2(const Picture& picture, std::vector<std::uint8_t>* planes) {
+  ConvertBody(picture, planes);
+}
+
+}  // namespace
+
+// Chosen on first use rather than by an ifunc, which runs before sanitizers are ready.
+void ToYuv420(const Picture& picture, std::vector<std::uint8_t>* planes) {
+  static const ConvertFunction chosen = __builtin_cpu_supports("avx2") ? ConvertAvx2 : ConvertPlain;
+  chosen(picture, planes);
 }
