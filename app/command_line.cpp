@@ -65,7 +65,7 @@ void CopyValue(const char* value, char (&buffer)[kOptionValueBytes]) {
 int ReadCoordinate(const char* value) {
   char text[kOptionValueBytes];
   CopyValue(value, text);
-  return text[0] == '\0' ? -1 : ReadInteger(text);
+  return text[0] == '\0' ? -1 : ReadInteger(SkipBlanks(text));
 }
 
 struct OptionContext {
@@ -86,7 +86,7 @@ bool ApplySpeed(const char* value, OptionContext& context) {
 }
 
 bool ApplyMeasure(const char* value, OptionContext& context) {
-  g_nStartMeasure = ReadInteger(value);
+  g_nStartMeasure = ReadInteger(SkipBlanks(value));  // tabs are blanks here too
   DebugLog("-N Option = %d\n", g_nStartMeasure);
   if (context.bForward) context.finder.PostToMatches(WM_REMOTE_SEEK, static_cast<WPARAM>(g_nStartMeasure));
   return false;

@@ -42,6 +42,7 @@ TEST(CommandLineTest, OptionsWithNoCopyRunning) {
       {"-N3", false, 1.0f, 3, 0, -1, -1, ""},
       {"-N 12 song.bme", false, 1.0f, 12, 0, -1, -1, "12 song.bme"},
       {"-N-4 a.bme", false, 1.0f, -4, 0, -1, -1, "a.bme"},
+      {"-N\t 7 a.bme", false, 1.0f, 7, 0, -1, -1, "7 a.bme"},
       {"-N99999999999 a.bme", false, 1.0f, 2147483647, 0, -1, -1, "a.bme"},
       {"-M0.1 a", false, 0.5f, -1, 0, -1, -1, "a"},
       {"-M0.11 a", false, 0.11f, -1, 0, -1, -1, "a"},

@@ -62,7 +62,10 @@ TEST(WindowProcTest, EveryCommandInEveryCondition) {
     PlayerRig rig;
     rig.Start(WriteSoundChart(rig, "song.bme", ""));
     std::string inBox;
-    rig.onBox = [&](const ShownBox& box) { inBox = box.caption + " " + PlayerRig::Condition(); };
+    rig.onBox = [&](const ShownBox& box) {
+      inBox = box.caption + " " + PlayerRig::Condition();
+      if (box.text != "Velmora 0.04\n  the Velmora authors" || box.type != (MB_OK | MB_ICONINFORMATION)) inBox += " (text or type)";
+    };
     for (const Command& command : Commands()) {
       for (const char* before : kConditions) {
         rig.AdvanceClock(10);

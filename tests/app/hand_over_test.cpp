@@ -1,0 +1,77 @@
+// The hand-over between real velmora processes, each test with its own runtime directory: a
+// second start quits the one running copy; -D locks it against later commands; with two copies
+// running a third start changes nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/user32/user32.h"
+#include "tests/app/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kStartMs = 10000;
+
+int CopiesRunning() {
+  int count = 0;
+  EnumWindows(
+      [](HWND window, LPARAM context) {
+        char name[64] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "Velmora_QX") ++*reinterpret_cast<int*>(context);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+bool WaitForCopies(int wanted) {
+  for (int waited = 0; waited < kStartMs; waited += 20) {
+    if (CopiesRunning() == wanted) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+bool StillRunning(pid_t child) {
+  usleep(500000);  // time for a posted command to arrive and act
+  return waitpid(child, nullptr, WNOHANG) == 0;
+}
+
+TEST(HandOverTest, BetweenProcesses) {
+  ProgramRunner runner;
+  setenv("XDG_RUNTIME_DIR", runner.folder().c_str(), 1);  // this process lists the copies there
+  TempDir dir;
+  const std::string chart = dir.Write("song.bme", "#TITLE Song\n#00011:01\n#00211:01\n").string();
+
+  // One copy: a second start's -Q ends it.
+  const pid_t first = runner.Start({chart});
+  ASSERT_TRUE(WaitForCopies(1));
+  EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+  EXPECT_EQ(runner.Wait(first, kStartMs).status, 0) << "the quit command ends the copy normally";
+  ASSERT_TRUE(WaitForCopies(0));
+
+  // -D locks the running copy: a later -Q is ignored.
+  const pid_t locked = runner.Start({chart});
+  ASSERT_TRUE(WaitForCopies(1));
+  EXPECT_EQ(runner.Run({"-D", "-Q"}).status, 1) << "-Q with -D is not forwarded but still ends this start";
+  EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+  EXPECT_TRUE(StillRunning(locked));
+
+  // Two copies: a third start posts nothing and ends with 1.
+  const pid_t second = runner.Start({"-D", chart});
+  ASSERT_TRUE(WaitForCopies(2));
+  EXPECT_EQ(runner.Run({"-N1", "-P"}).status, 1);
+  EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+  EXPECT_TRUE(StillRunning(locked));
+  EXPECT_TRUE(StillRunning(second));
+  // The runner kills and reaps both.
+}
+
+}  // namespace

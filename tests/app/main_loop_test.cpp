@@ -1,0 +1,91 @@
+// The main loop: the frame-rate digits on the frame, loop entry with and without -P, the quit
+// ending the loop with everything released, and CleanupApp run twice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/main_loop.h"
+#include "app/shut_down.h"
+#include "platform/ddraw/ddraw_control.h"
+#include "playback/playback_state.h"
+#include "tests/app/isolated.h"
+#include "tests/app/player_rig.h"
+#include "video/screen.h"
+#include "video/sprites.h"
+
+namespace {
+
+// What the 6 x 9 cell at (x, 270) of the back surface shows: a digit, ' ' for the background
+// picture there, '?' for anything else.
+char CellAt(int x) {
+  DDrawPixels back;
+  DDrawPixels sprites;
+  DDrawPixels background;
+  DDrawGetPixels(g_pDDraw->pBack, &back);
+  DDrawGetPixels(g_pDDraw->pPart[kPartSprites], &sprites);
+  DDrawGetPixels(g_pDDraw->pPart[kPartBackground], &background);
+  auto at = [](const DDrawPixels& p, int px, int py) { return p.pixels[py * (p.pitchBytes / 4) + px]; };
+  auto matches = [&](const DDrawPixels& source, int sx, int sy) {
+    for (int dy = 0; dy < 9; ++dy) {
+      for (int dx = 0; dx < 6; ++dx) {
+        if (at(back, x + dx, 270 + dy) != at(source, sx + dx, sy + dy)) return false;
+      }
+    }
+    return true;
+  };
+  for (int digit = 0; digit < 10; ++digit) {
+    const RECT& glyph = kSpriteRects[kSpriteDigit0 + digit];
+    if (matches(sprites, glyph.left, glyph.top)) return static_cast<char>('0' + digit);
+  }
+  return matches(background, x, 270) ? ' ' : '?';
+}
+
+std::string Counter() { return {CellAt(433), CellAt(439), CellAt(445)}; }
+
+TEST(MainLoopTest, FrameRateDigits) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    rig.Start(WriteSoundChart(rig, "song.bme", ""));
+    EnterMainLoop();
+    CFrameCounter counter;
+    for (int frame = 1; frame <= 300; ++frame) {
+      DrawFrame(&counter);
+      if (frame == 1 || frame == 255 || frame == 256 || frame == 300) out += "[" + Counter() + "]";
+      rig.AdvanceClock(16);
+    }
+  });
+  EXPECT_EQ(report, "[  0][  0][ 62][ 62]");
+}
+
+TEST(MainLoopTest, EntryStartsTheClockAndPlaysWithP) {
+  for (int playing : {0, 1}) {
+    const std::string report = RunIsolated([&](std::string& out) {
+      PlayerRig rig;
+      g_bPlaying = playing;
+      rig.Start(WriteSoundChart(rig, "song.bme", ""));
+      rig.AdvanceClock(5000);
+      EnterMainLoop();
+      out = PlayerRig::Condition() + " " + std::to_string(PlayerRig::ChartTimeNow() - g_nSeekOffset);
+      out += g_TimeCaps.wPeriodMin != 0 ? " period raised" : " period not raised";
+    });
+    EXPECT_EQ(report, std::string(playing ? "Playing" : "Waiting") + " 0 period raised");
+  }
+}
+
+TEST(MainLoopTest, QuitEndsTheLoopAndReleasesEverything) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    rig.Start(WriteSoundChart(rig, "song.bme", ""));
+    PostMessageA(g_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    out = "exit " + std::to_string(RunMainLoop());
+    const bool released = g_pBMS == nullptr && g_pDSound == nullptr && g_pDDraw == nullptr && g_pBarList == nullptr &&
+                          g_TimeCaps.wPeriodMin == 0 && g_TimeCaps.wPeriodMax == 0;
+    out += released ? ", released" : ", kept";
+    CleanupApp();
+    out += ", second cleanup done";
+  });
+  EXPECT_EQ(report, "exit 0, released, second cleanup done");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// velmora-render CHART -o OUT [options]: a chart to sound and video, through the player's own
+// start-up and frame drawing on the virtual clock, the headless screen and the offline mixer.
+// Deterministic: the same chart and options give the same sound bytes and pictures. Exit
+// status 0, or 1 after one error line.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+
+#include "tools/velmora-render/render_options.h"
+#include "tools/velmora-render/render_session.h"
+
+namespace {
+
+void OnSignal(int) { InterruptRender(); }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RenderSettings settings;
+  bool help = false;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, &settings, &help, &error)) {
+    std::fprintf(stderr, "velmora-render: %s\n", error.c_str());
+    return 1;
+  }
+  if (help) {
+    std::fputs(kRenderUsage, stdout);
+    return 0;
+  }
+  // The window system then keeps windows as records, with no display, whatever the session has.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  CatchInterrupts();
+  return RunRender(settings);
+}
