@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "platform/dsound/dsound_private.h"
 
@@ -24,7 +23,7 @@ struct DSoundSdlWatch {
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;  // guarded by lock
-  std::thread thread;
+  SDL_Thread* thread = nullptr;  // an SDL thread, so that SDL frees what it keeps per thread
 };
 
 namespace {
@@ -80,7 +79,8 @@ bool ReopenLost(DSoundDevice* device) {
   return true;
 }
 
-void Watch(DSoundDevice* device) {
+int SDLCALL Watch(void* data) {
+  DSoundDevice* device = static_cast<DSoundDevice*>(data);
   DSoundSdlWatch& watch = *device->sdlWatch;
   bool lost = false;
   std::unique_lock<std::mutex> hold(watch.lock);
@@ -92,34 +92,42 @@ void Watch(DSoundDevice* device) {
       lost = !ReopenLost(device);
     }
   }
+  return 0;
+}
+
+// SDL_CloseAudioDevice waits for a running callback and stops the audio thread.
+void CloseDevice(DSoundDevice* device) {
+  if (device->sdlDeviceId != 0) SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId));
+  device->sdlDeviceId = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 HRESULT OpenSdl(DSoundDevice* device) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
-  const SDL_AudioDeviceID id = OpenDefaultDevice(device);
-  if (id == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device->sdlDeviceId = OpenDefaultDevice(device);
+  if (device->sdlDeviceId == 0) {
+    CloseDevice(device);
     return DSERR_NODRIVER;
   }
-  device->sdlDeviceId = id;
   device->sdlWatch = new DSoundSdlWatch;
-  device->sdlWatch->thread = std::thread(Watch, device);
-  return DS_OK;
+  device->sdlWatch->thread = SDL_CreateThread(Watch, "velmora sound watch", device);
+  if (device->sdlWatch->thread != nullptr) return DS_OK;
+  delete device->sdlWatch;
+  device->sdlWatch = nullptr;
+  CloseDevice(device);
+  return DSERR_NODRIVER;
 }
 
-// SDL_CloseAudioDevice waits for a running callback and stops the audio thread.
 void CloseSdl(DSoundDevice* device) {
   {
     std::lock_guard<std::mutex> hold(device->sdlWatch->lock);
     device->sdlWatch->stop = true;
   }
   device->sdlWatch->wake.notify_one();
-  device->sdlWatch->thread.join();
+  SDL_WaitThread(device->sdlWatch->thread, nullptr);
   delete device->sdlWatch;
   device->sdlWatch = nullptr;
-  if (device->sdlDeviceId != 0) SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId));
-  device->sdlDeviceId = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  CloseDevice(device);
 }
 
 }  // namespace

@@ -21,6 +21,15 @@
 namespace {
 
 constexpr long kGrowthLimitKb = 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back in quarantine, so resident memory grows with any
+// churn; there the runs check memory errors and leaks, and descriptors, but not growth.
+constexpr bool kResidentMeasured = false;
+#else
+constexpr bool kResidentMeasured = true;
+#endif
+
+bool Flat(long beforeKb, long afterKb) { return !kResidentMeasured || afterKb - beforeKb <= kGrowthLimitKb; }
 
 long ResidentKb() {
   std::ifstream statm("/proc/self/statm");
@@ -61,7 +70,7 @@ TEST(LongRun, AThousandReloadsThroughTheOpenDialog) {
         std::printf("reloads: resident %ld kB after the 10th, %ld kB after the 1000th; %d and %d descriptors\n",
                     tenthKb, lastKb, tenthFds, lastFds);
         std::fflush(stdout);
-        out += std::to_string(chooser.Runs()) + (lastKb - tenthKb <= kGrowthLimitKb ? " flat" : " grew") +
+        out += std::to_string(chooser.Runs()) + (Flat(tenthKb, lastKb) ? " flat" : " grew") +
                (lastFds == tenthFds ? " same descriptors" : " descriptors changed");
       },
       900);
@@ -98,7 +107,7 @@ TEST(LongRun, TwoHoursOfLoopingPlayback) {
                     lastKb, restarts);
         std::fflush(stdout);
         out += std::string(restarts > 100 ? "looped" : "did not loop") +
-               (lastKb - settledKb <= kGrowthLimitKb ? " flat" : " grew");
+               (Flat(settledKb, lastKb) ? " flat" : " grew");
       },
       1800);
   EXPECT_EQ(report, "looped flat");
