@@ -187,7 +187,7 @@ void ListPeers() {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
-    std::uint64_t handle;
+    std::uint64_t handle = 0;
     PeerSocket peer;
     if (ReadEntry(directory, entry->d_name, &handle, &peer)) g_peers.emplace(handle, std::move(peer));
   }
