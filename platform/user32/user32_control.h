@@ -50,6 +50,10 @@ void SetMessageBoxesDrawnHeadless(bool drawn);
 // program's own bytes); empty for no window.
 std::string UserWindowTitleUtf8(HWND window);
 
+// False: windows created from now on stay private to this process, so that a program running
+// the player's code offline is never found as a running copy. True (the default) lists them.
+void UserShareWindowsWithOtherProcesses(bool shared);
+
 // The thread's one modal loop, run by menus, message boxes and the open dialog: it dispatches
 // posted messages (also those from other processes) and input until `finished(context)` is
 // true. `waitFd` (-1 for none), when readable, also wakes the loop, so that a caller can wait on

@@ -17,6 +17,7 @@
 
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/runtime_dir_private.h"
+#include "platform/user32/user32_control.h"
 #include "platform/user32/window_datagram_private.h"
 #include "platform/user32/window_socket_name_private.h"
 
@@ -48,6 +49,7 @@ struct PeerSocket {
 std::map<std::uint64_t, OwnSocket> g_ownSockets;
 std::map<std::uint64_t, PeerSocket> g_peers;
 pid_t g_cleanupPid = 0;  // the process that registered the exit cleanup; 0 before
+bool g_shareWindows = true;  // UserShareWindowsWithOtherProcesses
 
 std::uint64_t HandleValue(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 HWND HandleWindow(std::uint64_t handle) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle)); }
@@ -213,7 +215,10 @@ void ForgetPeer(std::uint64_t handle) {
 
 }  // namespace
 
+void UserShareWindowsWithOtherProcesses(bool shared) { g_shareWindows = shared; }
+
 bool RegistryAddWindow(HWND window, const char* className) {
+  if (!g_shareWindows) return false;
   const std::string directory = RuntimeDirectory();
   if (directory.empty()) return false;
   const std::uint64_t handle = HandleValue(window);

@@ -387,4 +387,16 @@ TEST_F(Registry, AClassNameTooLongForASocketKeepsTheWindowPrivate) {
   DestroyWindow(window);
 }
 
+TEST_F(Registry, WindowsMadeWhileSharingIsOffStayPrivate) {
+  UserShareWindowsWithOtherProcesses(false);
+  const HWND hidden = MakeWindow("Velmora_RegistryHidden");
+  UserShareWindowsWithOtherProcesses(true);
+  ASSERT_NE(hidden, nullptr) << "the window is made all the same";
+  EXPECT_EQ(SocketsOf(getpid()).size(), 1u) << "no socket, so other processes cannot find it";
+  const HWND shown = MakeWindow("Velmora_RegistryShown");
+  EXPECT_EQ(SocketsOf(getpid()).size(), 2u) << "sharing on again lists new windows";
+  DestroyWindow(shown);
+  DestroyWindow(hidden);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/dsound/dsound_control.h"
 #include "platform/kernel32/clock.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/user32/user32_control.h"
 #include "playback/playback_state.h"
 #include "tools/velmora-render/frame_steps.h"
@@ -74,17 +75,27 @@ void SetPlayerOptions(const RenderSettings& settings) {
   g_bPlaying = 1;
 }
 
-// Start-up on the headless paths; false after the error line.
+void KeepLogText(const char* text, void* context) { *static_cast<std::string*>(context) += text; }
+
+// Start-up on the headless paths; false after the error line. The player's log lines of
+// start-up (sounds and images that did not load) are shown once it has worked; after a failure
+// the error line says it all.
 bool StartHeadless(const RenderSettings& settings) {
   PlatformClockUseVirtual(kClockStartMs);
   DSoundSetOutput(DSoundOutput::kOffline);
+  // A player started meanwhile must not take this window for a running copy and hand over.
+  UserShareWindowsWithOtherProcesses(false);
   StartUpBox box;
+  std::string log;
   SetMessageBoxListener(KeepFirstBox, &box);
+  SetDebugListener(KeepLogText, &log);
   SetPlayerOptions(settings);
   int exitCode = 0;
   const bool started = StartPlayer(settings.chartPath.c_str(), -1, -1, &exitCode);
+  SetDebugListener(nullptr, nullptr);
   SetMessageBoxListener(nullptr, nullptr);
   if (!started) Fail(StartUpError(box, exitCode));
+  if (started) std::fputs(log.c_str(), stderr);
   return started;
 }
 
@@ -112,7 +123,7 @@ class FrameLoop {
   bool Run();
 
  private:
-  bool RenderFrame();
+  bool KeepFrame();
   bool TakePicture();
 
   const RenderSettings& settings_;
@@ -129,8 +140,10 @@ class FrameLoop {
 
 bool FrameLoop::Run() {
   EnterMainLoop();
-  while (!stop_.Done()) {
-    if (g_interrupted != 0 || !RenderFrame()) {
+  for (;;) {
+    DrawFrame(&counter_);
+    if (stop_.StopsAt(PlaybackEnded(), startMs_ + static_cast<std::int64_t>(steps_.MsAt(frame_)))) break;
+    if (g_interrupted != 0 || !KeepFrame()) {
       progress_.Clear();
       Fail(g_interrupted != 0 ? "interrupted; no output written" : output_.error());
       return false;
@@ -145,17 +158,15 @@ bool FrameLoop::Run() {
   return true;
 }
 
-// The frame at the clock's present reading, its picture, then the sound of its span; the clock
-// then moves to the next frame.
-bool FrameLoop::RenderFrame() {
-  DrawFrame(&counter_);
+// The drawn frame's picture, then the sound of its span; the clock then moves to the next
+// frame.
+bool FrameLoop::KeepFrame() {
   if (output_.WantsPictures() && !TakePicture()) return false;
   const std::size_t span = steps_.AudioSpan(frame_);
   DSoundMixOffline(sound_.data(), span);
   if (!output_.AddSound(sound_.data(), span)) return false;
-  const std::int64_t renderedMs = static_cast<std::int64_t>(steps_.MsAt(frame_ + 1));
-  stop_.Observe(PlaybackEnded(), startMs_ + renderedMs, sound_.data(), span);
-  progress_.Update(renderedMs, g_nBarCursor, frame_ + 1);
+  stop_.Listen(sound_.data(), span);
+  progress_.Update(static_cast<std::int64_t>(steps_.MsAt(frame_ + 1)), g_nBarCursor, frame_ + 1);
   PlatformClockAdvance(steps_.MsStep(frame_));
   ++frame_;
   return true;

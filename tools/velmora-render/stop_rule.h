@@ -1,6 +1,7 @@
-// When a render ends: once playback has reached the end of the chart, as soon as the mix has
-// been silent for a moment (kSilenceMs) or the render has run `tailMs` past the chart's end,
-// whichever comes first. Before the end nothing stops it.
+// When a render ends: at the first frame that finds playback at the end of the chart once the
+// mix has been silent for a moment (kSilenceMs), or that lies `tailMs` or more past the chart's
+// end, whichever comes first. That frame is not part of the render, so the output lasts from
+// the start to within one frame after the end (or the end plus the tail).
 #pragma once
 
 #include <cstddef>
@@ -14,14 +15,13 @@ class StopRule {
  public:
   StopRule(std::int64_t chartEndMs, std::int64_t tailMs) : chartEndMs_(chartEndMs), tailMs_(tailMs) {}
 
-  // After each frame: whether playback has ended, the chart time (ms) at which the frame's
-  // span ends, and the span's sound (stereo, interleaved).
-  void Observe(bool ended, std::int64_t spanEndMs, const std::int16_t* interleaved, std::size_t frames);
-  bool Done() const { return done_; }
+  // Asked after each frame is drawn: whether playback has ended, and the frame's chart time.
+  bool StopsAt(bool ended, std::int64_t frameMs) const;
+  // The sound of each frame that goes into the render (stereo, interleaved).
+  void Listen(const std::int16_t* interleaved, std::size_t frames);
 
  private:
   std::int64_t chartEndMs_;
   std::int64_t tailMs_;
   std::uint64_t silentFrames_ = 0;  // audio frames of silence up to now, without a break
-  bool done_ = false;
 };
