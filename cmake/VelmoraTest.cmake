@@ -1,14 +1,15 @@
-# velmora_test(NAME [THREADED] SOURCES... LIBS libs... [ENV VAR=value...]): one GoogleTest
+# velmora_test(NAME [THREADED] SOURCES... LIBS libs... [ENV VAR=value...] [LABELS label...]): one GoogleTest
 # program, registered with CTest. Tests run with the working directory set to their build folder
 # and with SDL's headless drivers unless ENV asks for others (its entries come last and win), each
 # with its own XDG_RUNTIME_DIR.
 # THREADED marks a program whose code runs on more than one thread: its tests carry the CTest
 # label "threaded", and the target velmora_threaded_tests builds every such program, so that
-# the ThreadSanitizer build builds and runs only these.
+# the ThreadSanitizer build builds and runs only these. LABELS adds CTest labels of its own to
+# every test of the program (such as "long" for the long runs).
 add_custom_target(velmora_threaded_tests)
 
 function(velmora_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -16,10 +17,14 @@ function(velmora_test name)
   # gtest_discover_tests passes on only the first entry of a list-valued property, so the
   # environment is set by a script that CTest includes after the discovered tests.
   set(environment SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENV})
-  set(labels "")
+  set(label_list ${ARG_LABELS})
   if(ARG_THREADED)
-    set(labels " LABELS threaded")
+    list(APPEND label_list threaded)
     add_dependencies(velmora_threaded_tests ${name})
+  endif()
+  set(labels "")
+  if(label_list)
+    set(labels " LABELS \"${label_list}\"")
   endif()
   # Each test gets a runtime directory of its own (made when CTest reads the script), so that
   # the windows of tests running side by side never see one another. It lies under /tmp with a

@@ -1,5 +1,5 @@
-// The controls that Win32 lacks: the output of new devices, failures asked for by tests, and
-// the count of live secondary buffers.
+// The controls that Win32 lacks: the output of new devices, failures asked for by tests, the
+// count of live secondary buffers and a sound card that goes away.
 #include <atomic>
 
 #include "platform/dsound/dsound_private.h"
@@ -17,6 +17,7 @@ std::mutex g_controlMutex;                      // guards the two below
 DSoundOutput g_output = DSoundOutput::kDevice;  // output of devices created from now on
 PendingFailure g_failures[kCallCount] = {};     // by DSoundCall
 std::atomic<int> g_liveBuffers{0};              // secondary buffers of every device
+std::atomic<bool> g_deviceGone{false};          // DSoundSimulateDeviceRemoved holds
 
 }  // namespace
 
@@ -53,3 +54,9 @@ bool DSoundTakeFailure(DSoundCall call, HRESULT* result) {
 void DSoundCountBuffers(int change) { g_liveBuffers += change; }
 
 int DSoundLiveBufferCount() { return g_liveBuffers; }
+
+void DSoundSimulateDeviceRemoved() { g_deviceGone = true; }
+
+void DSoundSimulateDeviceReturned() { g_deviceGone = false; }
+
+bool DSoundDeviceSimulatedGone() { return g_deviceGone; }

@@ -41,3 +41,9 @@ void DSoundClearFailures();
 
 // How many secondary buffers exist now, over all devices (tests check for leaks and Term order).
 int DSoundLiveBufferCount();
+
+// A sound card that goes away while open, as when a USB headset is pulled: every open SDL
+// device is treated as removed (the mix goes on, unheard) and no device can be opened until
+// DSoundSimulateDeviceReturned. Devices notice within the watch period of the SDL output.
+void DSoundSimulateDeviceRemoved();
+void DSoundSimulateDeviceReturned();

@@ -37,6 +37,8 @@ constexpr std::size_t kDeviceFrameBytes = 4;  // 16-bit stereo
 // by Play is heard within about that.
 constexpr std::size_t kMixChunkFrames = 512;
 
+struct DSoundSdlWatch;  // sdl_output.cpp
+
 struct DSoundBackend {
   // Starts pulling the mix of `device`; DSERR_NODRIVER when there is no output to open.
   HRESULT (*open)(DSoundDevice* device);
@@ -81,6 +83,7 @@ struct DSoundDevice {
   int holds = 1;       // one for iface while refs > 0, one for each live buffer
   const DSoundBackend* backend = nullptr;
   std::uint32_t sdlDeviceId = 0;   // the SDL backend's open device; 0 otherwise
+  DSoundSdlWatch* sdlWatch = nullptr;  // the SDL backend's watch of that device; owned by it
   DWORD cooperativeLevel = 0;      // 0 until SetCooperativeLevel
   DSoundVoice* primary = nullptr;  // the one primary buffer while it lives
 
@@ -120,4 +123,6 @@ void DSoundSetPlaying(DSoundVoice* voice, bool playing);
 DSoundOutput DSoundCurrentOutput();
 // True when a failure of `call` was asked for: *result is then what the call returns.
 bool DSoundTakeFailure(DSoundCall call, HRESULT* result);
+// True while DSoundSimulateDeviceRemoved holds: no sound card is there.
+bool DSoundDeviceSimulatedGone();
 void DSoundCountBuffers(int change);

@@ -1,11 +1,36 @@
 // The SDL backend: an SDL2 audio device at the device format whose callback pulls the mix on
 // SDL's audio thread. SDL_AUDIODRIVER chooses what plays it: a sound card, "dummy" (nothing,
 // paced in real time) or "disk" (a file, see SDL_DISKAUDIOFILE and SDL_DISKAUDIODELAY).
+//
+// A sound card can go away while open (a USB headset pulled). SDL then stops playing the
+// device but goes on calling its callback in real time, so the mix, and every position the
+// program reads, goes on unheard. A watch thread per device notices (the device's status turns
+// to stopped), says so once on standard error, and from then on tries to open the default
+// device again; when that works it closes the lost one and the mix is heard again. Opening
+// blocks nobody: the interfaces never wait for the watch, only CloseSdl does, for its end.
 #include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <new>
 
 #include "platform/dsound/dsound_private.h"
 
+// Lives from OpenSdl to CloseSdl. The watch thread alone changes the device's sdlDeviceId
+// while it runs; CloseSdl reads it after the thread has ended.
+struct DSoundSdlWatch {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;  // guarded by lock
+  SDL_Thread* thread = nullptr;  // an SDL thread, so that SDL frees what it keeps per thread
+};
+
 namespace {
+
+// Often enough that a returning headset is heard again at once, rarely enough to cost nothing.
+constexpr auto kWatchPeriod = std::chrono::milliseconds(100);
 
 void SDLCALL PullMix(void* userdata, Uint8* stream, int bytes) {
   DSoundMix(static_cast<DSoundDevice*>(userdata), reinterpret_cast<std::int16_t*>(stream),
@@ -13,12 +38,9 @@ void SDLCALL PullMix(void* userdata, Uint8* stream, int bytes) {
 }
 
 // No changes allowed: SDL converts to whatever the sound card takes, so the callback always
-// sees 44,100 Hz, 16-bit stereo in passes of kMixChunkFrames frames.
-HRESULT OpenSdl(DSoundDevice* device) {
-  // Audio brings up SDL's events, whose SIGINT and SIGTERM handlers would keep those signals
-  // from ending the program: their default action stays.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
+// sees 44,100 Hz, 16-bit stereo in passes of kMixChunkFrames frames. 0 when none opens.
+SDL_AudioDeviceID OpenDefaultDevice(DSoundDevice* device) {
+  if (DSoundDeviceSimulatedGone()) return 0;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kDeviceRateHz);
   wanted.format = AUDIO_S16SYS;
@@ -28,20 +50,90 @@ HRESULT OpenSdl(DSoundDevice* device) {
   wanted.userdata = device;
   SDL_AudioSpec obtained;
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (id == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return DSERR_NODRIVER;
+  if (id != 0) SDL_PauseAudioDevice(id, 0);
+  return id;
+}
+
+bool DeviceGone(SDL_AudioDeviceID id) {
+  return DSoundDeviceSimulatedGone() || SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
+}
+
+// The lost device keeps pulling the mix, unheard, until the new one pulls it; the two may
+// overlap by a pass, which mixLock keeps apart. Drivers that open one device at a time refuse
+// the new one while the lost one is open: when they list a device, the lost one is closed first
+// (SDL_CloseAudioDevice waits for a running callback), and until a device opens nothing pulls.
+bool ReopenLost(DSoundDevice* device) {
+  SDL_AudioDeviceID old = static_cast<SDL_AudioDeviceID>(device->sdlDeviceId);
+  SDL_AudioDeviceID id = OpenDefaultDevice(device);
+  if (id == 0 && old != 0 && SDL_GetNumAudioDevices(0) > 0) {
+    SDL_CloseAudioDevice(old);
+    old = 0;
+    id = OpenDefaultDevice(device);
   }
+  if (id == 0) {
+    device->sdlDeviceId = old;
+    return false;
+  }
+  if (old != 0) SDL_CloseAudioDevice(old);
   device->sdlDeviceId = id;
-  SDL_PauseAudioDevice(id, 0);
-  return DS_OK;
+  std::fprintf(stderr, "velmora: a sound device is back; sound is heard again\n");
+  return true;
+}
+
+int SDLCALL Watch(void* data) {
+  DSoundDevice* device = static_cast<DSoundDevice*>(data);
+  DSoundSdlWatch& watch = *device->sdlWatch;
+  bool lost = false;
+  std::unique_lock<std::mutex> hold(watch.lock);
+  while (!watch.wake.wait_for(hold, kWatchPeriod, [&] { return watch.stop; })) {
+    if (!lost && DeviceGone(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId))) {
+      lost = true;
+      std::fprintf(stderr, "velmora: the sound device is gone; playing on without sound until one returns\n");
+    } else if (lost && !DSoundDeviceSimulatedGone()) {
+      lost = !ReopenLost(device);
+    }
+  }
+  return 0;
 }
 
 // SDL_CloseAudioDevice waits for a running callback and stops the audio thread.
-void CloseSdl(DSoundDevice* device) {
-  SDL_CloseAudioDevice(device->sdlDeviceId);
+void CloseDevice(DSoundDevice* device) {
+  if (device->sdlDeviceId != 0) SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId));
   device->sdlDeviceId = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+HRESULT OpenSdl(DSoundDevice* device) {
+  // Audio brings up SDL's events, whose SIGINT and SIGTERM handlers would keep those signals
+  // from ending the program: their default action stays.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
+  device->sdlDeviceId = OpenDefaultDevice(device);
+  if (device->sdlDeviceId == 0) {
+    CloseDevice(device);
+    return DSERR_NODRIVER;
+  }
+  device->sdlWatch = new (std::nothrow) DSoundSdlWatch;
+  if (device->sdlWatch != nullptr) {
+    device->sdlWatch->thread = SDL_CreateThread(Watch, "velmora sound watch", device);
+    if (device->sdlWatch->thread != nullptr) return DS_OK;
+  }
+  delete device->sdlWatch;
+  device->sdlWatch = nullptr;
+  CloseDevice(device);
+  return DSERR_NODRIVER;
+}
+
+void CloseSdl(DSoundDevice* device) {
+  {
+    std::lock_guard<std::mutex> hold(device->sdlWatch->lock);
+    device->sdlWatch->stop = true;
+  }
+  device->sdlWatch->wake.notify_one();
+  SDL_WaitThread(device->sdlWatch->thread, nullptr);
+  delete device->sdlWatch;
+  device->sdlWatch = nullptr;
+  CloseDevice(device);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 namespace {
-constexpr unsigned kChildSeconds = 30;  // a child stuck in a loop is ended by SIGALRM
 
 void WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -18,7 +17,7 @@ void WriteAll(int fd, const std::string& text) {
 }
 }  // namespace
 
-std::string RunIsolated(const std::function<void(std::string& report)>& body) {
+std::string RunIsolated(const std::function<void(std::string& report)>& body, unsigned limitSeconds) {
   int fds[2];
   if (pipe(fds) != 0) return "[pipe failed]";
   std::fflush(nullptr);
@@ -26,7 +25,7 @@ std::string RunIsolated(const std::function<void(std::string& report)>& body) {
   if (child < 0) return "[fork failed]";
   if (child == 0) {
     close(fds[0]);
-    alarm(kChildSeconds);
+    alarm(limitSeconds);  // a child stuck in a loop is ended by SIGALRM
     std::string report;
     body(report);
     WriteAll(fds[1], report);

@@ -8,4 +8,4 @@
 
 // The report the body built, then "[child ended: ...]" when the child did not end normally
 // within its time limit.
-std::string RunIsolated(const std::function<void(std::string& report)>& body);
+std::string RunIsolated(const std::function<void(std::string& report)>& body, unsigned limitSeconds = 30);
