@@ -159,7 +159,6 @@ class CBMS {
   BmsEventList* ListOfKind(ChannelKind kind);
 
   int BuildMeasureTable();
-  bool SortLists();
   void TimeBpmChanges();
-  void TimeEvents(BmsEventList& list);
+  bool SortAndTimeEvents(BmsEventList& list);
 };

@@ -197,8 +197,11 @@ void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEve
 
 }  // namespace
 
-bool SortEvents(BmsEvent** table, int32_t count) {
-  if (count < 2) return true;
+bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
+  if (count < 2) {
+    if (count == 1 && visit) visit(table, 1);
+    return true;
+  }
   Groups groups;
   FindGroups(table, count, groups);
   std::unique_ptr<BmsEvent*[]> regrouped;
@@ -212,7 +215,9 @@ bool SortEvents(BmsEvent** table, int32_t count) {
   BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
   for (int32_t g = 0; g <= groups.last; ++g) {
     const int32_t first = groups.first[g];
-    SortGroup(grouped + first, table + first, groups.first[g + 1] - first, items.get());
+    const int32_t size = groups.first[g + 1] - first;
+    SortGroup(grouped + first, table + first, size, items.get());
+    if (visit && size > 0) visit(table + first, size);
   }
   return true;
 }

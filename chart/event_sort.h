@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "chart/chart.h"
+
+// Called with each measure's events as soon as they are in order, measure after measure, while
+// they are still in the caches.
+using SortedMeasure = std::function<void(BmsEvent* const* events, int32_t count)>;
 
 // Puts the first `count` pointers of `table` in the order of CBMS::CompareEvents: by measure +
 // position, then by channel; events equal in both keep their order in the table. The records
 // do not move; their keys are finite and at least 0. Linear in `count` (a radix sort), so a
 // chart of a million events sorts in a few passes over its pointers. Scratch: 32 bytes an
 // event of the largest measure, and 8 bytes a pointer when the table is not in measure order
-// already; false, with the table unchanged, when that memory cannot be had.
-bool SortEvents(BmsEvent** table, int32_t count);
+// already; false, with the table unchanged and nothing visited, when that memory cannot be had.
+bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit = nullptr);
