@@ -17,33 +17,72 @@ namespace {
 // Pair i of a line's data starts at data + 2i; an odd last character is no pair.
 size_t PairCount(const char* data) { return std::strlen(data) / 2; }
 
-int CountEvents(const char* data) {
-  const size_t pairs = PairCount(data);
-  int count = 0;
-  for (size_t i = 0; i < pairs; ++i) count += IsNonZeroId(data + 2 * i);
-  return count;
+constexpr size_t kPairsPerMask = 64;
+constexpr size_t kBytesPerBlock = 16;
+
+using ByteBlock = uint8_t __attribute__((vector_size(kBytesPerBlock)));
+
+// A byte of 1 for each byte of the block that is a base-36 digit other than 0, so worth more
+// than 0 in an id: 1-9, A-Z, a-z. The compiler runs it on all 16 bytes at once.
+ByteBlock NonZeroDigits(const char* bytes) {
+  ByteBlock block;
+  std::memcpy(&block, bytes, sizeof block);
+  const ByteBlock digit = (block - '1') <= 8;
+  const ByteBlock letter = ((block | 0x20) - 'a') <= 25;
+  return (digit | letter) & 1;
 }
 
-constexpr size_t kPairsPerMask = 64;
+// Bit k set for each of the 4 pairs in `word` (8 bytes of 0 or 1, in memory order) that holds
+// a 1: the pairs' flags are gathered from bytes 0, 2, 4 and 6 into bits 48-51 by one multiply,
+// whose other products land below them without carrying into them.
+uint64_t PairBits(uint64_t word) {
+  const uint64_t pairs = (word | (word >> 8)) & 0x0001000100010001;
+  return (pairs * ((uint64_t{1} << 48) | (uint64_t{1} << 33) | (uint64_t{1} << 18) | 8)) >> 48;
+}
 
-// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event. Events
-// are few among the pairs of a line and lie anywhere, so a branch on each pair would guess
-// wrong at most of them; the mask is built without branching, and a walk over its set bits
-// takes a turn per event.
+// The 8 pairs of a block, bit k for pair k.
+uint64_t BlockMask(const char* bytes) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PairBits reads bytes in memory order");
+  const ByteBlock flags = NonZeroDigits(bytes);
+  uint64_t words[2];
+  std::memcpy(words, &flags, sizeof words);
+  return PairBits(words[0]) | PairBits(words[1]) << 4;
+}
+
+// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event: whole
+// blocks of 8 pairs at a time, the rest one by one. Events are few among the pairs of a line
+// and lie anywhere, so no pair gets a branch of its own; a walk over the set bits takes a turn
+// per event.
 uint64_t EventMask(const char* pairs, size_t count) {
   uint64_t mask = 0;
-  for (size_t k = count; k-- > 0;) mask = (mask << 1) | uint64_t{IsNonZeroId(pairs + 2 * k)};
+  size_t k = 0;
+  for (; k + kBytesPerBlock / 2 <= count; k += kBytesPerBlock / 2) mask |= BlockMask(pairs + 2 * k) << k;
+  for (; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
   return mask;
+}
+
+// Calls visit(first, mask) for each run of up to 64 pairs of the `pairs` pairs of the data,
+// with the mask of those that hold an event.
+template <typename Visit>
+void ForEachMask(const char* data, size_t pairs, Visit visit) {
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    visit(first, EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first)));
+  }
+}
+
+int CountEvents(const char* data) {
+  int count = 0;
+  ForEachMask(data, PairCount(data), [&](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
+  return count;
 }
 
 // Calls visit(i) for every pair i of the `pairs` pairs of the data that holds an event, in
 // order.
 template <typename Visit>
 void ForEachEvent(const char* data, size_t pairs, Visit visit) {
-  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    uint64_t mask = EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first));
+  ForEachMask(data, pairs, [&](size_t first, uint64_t mask) {
     for (; mask != 0; mask &= mask - 1) visit(first + static_cast<size_t>(__builtin_ctzll(mask)));
-  }
+  });
 }
 
 }  // namespace
