@@ -15,7 +15,7 @@
 namespace {
 
 // Pair i of a line's data starts at data + 2i; an odd last character is no pair.
-size_t PairCount(const char* data) { return std::strlen(data) / 2; }
+size_t PairCount(size_t dataLength) { return dataLength / 2; }
 
 constexpr size_t kPairsPerMask = 64;
 constexpr size_t kBytesPerBlock = 16;
@@ -70,9 +70,9 @@ void ForEachMask(const char* data, size_t pairs, Visit visit) {
   }
 }
 
-int CountEvents(const char* data) {
+int CountEvents(const char* data, size_t length) {
   int count = 0;
-  ForEachMask(data, PairCount(data), [&](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
+  ForEachMask(data, PairCount(length), [&](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
   return count;
 }
 
@@ -100,42 +100,46 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
   return nullptr;
 }
 
-int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData) {
+int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength) {
   const ChannelKind kind = ChannelKindOf(nChannel);
   int count = 1;
   if (kind == ChannelKind::kLength) {
     ++nLengths;
   } else {
-    count = CountEvents(pszData);
-    if (BmsEventList* list = ListOfKind(kind)) list->nCount += count;
+    count = CountEvents(pszData, nDataLength);
+    if (BmsEventList* list = ListOfKind(kind)) {
+      list->nCount += count;
+      list->nMeasureNext[nMeasure] += count;
+    }
   }
   if (count > 0 && nMeasure > nMeasures) nMeasures = nMeasure;
   return count;
 }
 
-int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData) {
+int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength) {
   const ChannelKind kind = ChannelKindOf(nChannel);
   if (kind == ChannelKind::kNone) return 1;
   if (kind == ChannelKind::kLength) {
     StoreLength(nMeasure, pszData);
     return 0;
   }
-  StoreEvents(kind, nMeasure, nChannel, pszData);
+  StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength);
   return 0;
 }
 
 // Pair i of n lies at position i / n.
-void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData) {
+void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
+                       size_t nDataLength) {
   BmsEventList& list = *ListOfKind(kind);
-  const size_t pairs = PairCount(pszData);
+  const size_t pairs = PairCount(nDataLength);
   ForEachEvent(pszData, pairs, [&](size_t i) {
-    BmsEvent* event = list.NextFree();
+    BmsEvent* event = list.NextFree(nMeasure);
     if (event == nullptr) return;
     event->nMeasure = nMeasure;
     event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
     event->nChannel = nChannel;
     event->dTime = 0.0;
-    if (ResolveEvent(kind, pszData + 2 * i, *event)) ++list.nStored;
+    if (ResolveEvent(kind, pszData + 2 * i, *event)) list.Keep(event);
   });
 }
 

@@ -25,7 +25,7 @@ int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
 // The tempo changes are sorted and timed first: every other event is timed from them. Each
 // other list is timed measure by measure as its sort puts the measure in order.
 int CBMS::Compile() {
-  if (BuildMeasureTable() != 0 || !SortEvents(bpmList.ppSorted, bpmList.nStored)) return 1;
+  if (BuildMeasureTable() != 0 || !SortMeasures(bpmList, nullptr)) return 1;
   TimeBpmChanges();
   for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
     if (!SortAndTimeEvents(*list)) return 1;
@@ -117,8 +117,12 @@ class EventTimer {
 
 }  // namespace
 
+// Every measure that can hold events is below nMeasures - 1.
+bool CBMS::SortMeasures(BmsEventList& list, const SortedMeasure& visit) const {
+  return SortGroupedEvents(list.ppSorted, list.nMeasureStart, nMeasures - 1, visit);
+}
+
 bool CBMS::SortAndTimeEvents(BmsEventList& list) {
   EventTimer timer(*this);
-  return SortEvents(list.ppSorted, list.nStored,
-                    [&](BmsEvent* const* events, int32_t count) { timer.Time(events, count); });
+  return SortMeasures(list, [&](BmsEvent* const* events, int32_t count) { timer.Time(events, count); });
 }

@@ -34,6 +34,7 @@ struct ChannelLine {
   int nMeasure;  // with the load's measure offset added
   int nChannel;
   char* pszData;  // in the line's buffer, underscores removed
+  size_t nDataLength;
 };
 
 enum class LineKind {
@@ -42,7 +43,8 @@ enum class LineKind {
   kIgnoredChannel,  // shaped like a channel line but unusable; never tried as a command
 };
 
-// Classifies a line from ChartLineReader, filling `channel` for kChannel. A channel line is
+// Classifies a line from ChartLineReader, filling `channel` for kChannel; `length` is the line's
+// length, which shrinks by the underscores removed. A channel line is
 // ignored when its channel characters are not two decimal digits (no channel the chart takes
 // has any other) or when its measure, offset, falls outside 0..999.
-LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel);
+LineKind ClassifyLine(char* line, size_t& length, int measureOffset, ChannelLine& channel);

@@ -70,46 +70,56 @@ int LoadFailed(const char* path) {
 
 // What one pass does with a channel line and with a # command.
 struct Pass {
-  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData);
+  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
   void (*command)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
 };
 
 const Pass kCountingPass = {&CBMS::CountChannel, &RunCountingCommand};
 const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
 
-void RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, char* line, size_t length,
+// Runs one line; false when it is a line that the storing pass has nothing to do with: a channel
+// line that is ignored, or that counted no events (see CBMS::CountChannel). `length` shrinks by
+// the underscores that classifying removes from a channel line.
+bool RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, char* line, size_t& length,
              int measureOffset) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
-      break;
-    case LineKind::kHeader: pass.command(chart, state, line, length); break;
+      return (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData,
+                                   channel.nDataLength) > 0;
+    case LineKind::kHeader: pass.command(chart, state, line, length); return true;
     case LineKind::kIgnoredChannel: break;
   }
+  return false;
 }
 
-// Where the command lines start in the text, in file order. The counting pass finds them and
-// ends each in place; the storing pass only goes back to them. A chart is below 2 GiB.
-using LineStarts = std::vector<uint32_t>;
+// A line of the text that the storing pass goes back to: where it starts and how long it is
+// once counted. A chart is below 2 GiB.
+struct LineSpan {
+  uint32_t start;
+  uint32_t length;
+};
+using LineSpans = std::vector<LineSpan>;
 
+// The counting pass finds the lines, ends each in place and keeps those the storing pass needs,
+// in file order.
 void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                     LineStarts& starts) {
+                     LineSpans& spans) {
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    starts.push_back(static_cast<uint32_t>(line - text.bytes.get()));
-    RunLine(kCountingPass, chart, state, line, length, measureOffset);
+    if (RunLine(kCountingPass, chart, state, line, length, measureOffset)) {
+      spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
+    }
   }
 }
 
-// A line's length may have shrunk since it was counted: ClassifyLine removes the underscores
-// of a channel line's data in place, which leaves a line that classifies as before.
+// A counted line classifies as before: its underscores are gone already.
 void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                    const LineStarts& starts) {
-  for (const uint32_t start : starts) {
-    char* line = text.bytes.get() + start;
-    RunLine(kStoringPass, chart, state, line, std::strlen(line), measureOffset);
+                    const LineSpans& spans) {
+  for (const LineSpan& span : spans) {
+    size_t length = span.length;
+    RunLine(kStoringPass, chart, state, text.bytes.get() + span.start, length, measureOffset);
   }
 }
 
@@ -124,22 +134,24 @@ int CBMS::Load(const char* path, int measureOffset) {
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};
-  LineStarts lines;
+  LineSpans lines;
   RunCountingPass(*this, text, state, measureOffset, lines);
   if (!AllocateLists()) {
     Release();
     return LoadFailed(path);
   }
+  const int32_t lastMeasure = nMeasures;
   nMeasures += 2;
   LoadImages();
   LoadSounds();
   RunStoringPass(*this, text, state, measureOffset, lines);
+  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
 
 bool CBMS::AllocateLists() {
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) {
-    if (list->nCount > 0 && !list->Allocate()) return false;
+    if (list->nCount > 0 && !list->Allocate(nMeasures)) return false;
   }
   if (nLengths > 0) {
     pLengths = new (std::nothrow) BmsMeasureLength[nLengths];

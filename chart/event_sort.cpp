@@ -218,6 +218,24 @@ void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEve
 
 }  // namespace
 
+namespace {
+
+// Sorts each group of `grouped` into the same place in `table` (which may be `grouped`),
+// group g being [first[g], first[g + 1]), and visits it.
+bool SortGroups(BmsEvent* const* grouped, BmsEvent** table, const int32_t* first, int32_t groups,
+                int32_t largest, const SortedMeasure& visit) {
+  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
+  if (items == nullptr) return false;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t size = first[g + 1] - first[g];
+    SortGroup(grouped + first[g], table + first[g], size, items.get());
+    if (visit && size > 0) visit(table + first[g], size);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
   if (count < 2) {
     if (count == 1 && visit) visit(table, 1);
@@ -229,16 +247,15 @@ bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
   if (!groups.inOrder) {
     regrouped.reset(new (std::nothrow) BmsEvent*[count]);
     if (regrouped == nullptr) return false;
+    Regroup(table, count, groups, regrouped.get());
   }
-  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
-  if (items == nullptr) return false;
-  if (regrouped != nullptr) Regroup(table, count, groups, regrouped.get());
   BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  for (int32_t g = 0; g <= groups.last; ++g) {
-    const int32_t first = groups.first[g];
-    const int32_t size = groups.first[g + 1] - first;
-    SortGroup(grouped + first, table + first, size, items.get());
-    if (visit && size > 0) visit(table + first, size);
-  }
-  return true;
+  return SortGroups(grouped, table, groups.first, groups.last + 1, groups.largest, visit);
+}
+
+bool SortGroupedEvents(BmsEvent** table, const int32_t* groupStarts, int32_t groups,
+                       const SortedMeasure& visit) {
+  int32_t largest = 0;
+  for (int32_t g = 0; g < groups; ++g) largest = std::max(largest, groupStarts[g + 1] - groupStarts[g]);
+  return SortGroups(table, table, groupStarts, groups, largest, visit);
 }
