@@ -1,12 +1,13 @@
-// One channel line, counted (first pass) or stored as events (second pass). Both passes test
-// each pair with IsNonZeroId, so a list never receives more events than the counting pass made
-// room for.
+// One channel line, counted (first pass) or stored as events (second pass). The counting pass
+// finds which pairs hold events (IsNonZeroId, 16 bytes at a time) and keeps them as masks for
+// the storing pass, so a list never receives more events than the counting pass made room for.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "chart/channels.h"
 #include "chart/chart.h"
+#include "chart/chart_lines.h"
 #include "chart/text_helpers.h"
 #include "chart/timing.h"
 #include "sound/sound_device.h"
@@ -61,28 +62,15 @@ uint64_t EventMask(const char* pairs, size_t count) {
   return mask;
 }
 
-// Calls visit(first, mask) for each run of up to 64 pairs of the `pairs` pairs of the data,
-// with the mask of those that hold an event.
-template <typename Visit>
-void ForEachMask(const char* data, size_t pairs, Visit visit) {
-  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    visit(first, EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first)));
-  }
-}
-
-int CountEvents(const char* data, size_t length) {
+// Adds the masks of the `pairs` pairs of the data; the events among them.
+int AddMasks(const char* data, size_t pairs, EventMasks& masks) {
   int count = 0;
-  ForEachMask(data, PairCount(length), [&](size_t, uint64_t mask) { count += __builtin_popcountll(mask); });
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    const uint64_t mask = EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first));
+    count += __builtin_popcountll(mask);
+    masks.Add(mask);
+  }
   return count;
-}
-
-// Calls visit(i) for every pair i of the `pairs` pairs of the data that holds an event, in
-// order.
-template <typename Visit>
-void ForEachEvent(const char* data, size_t pairs, Visit visit) {
-  ForEachMask(data, pairs, [&](size_t first, uint64_t mask) {
-    for (; mask != 0; mask &= mask - 1) visit(first + static_cast<size_t>(__builtin_ctzll(mask)));
-  });
 }
 
 }  // namespace
@@ -100,14 +88,20 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
   return nullptr;
 }
 
-int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength) {
+// A line whose events are not stored, because its channel is not taken or it has none, keeps
+// no masks.
+int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                       EventMasks& masks) {
   const ChannelKind kind = ChannelKindOf(nChannel);
   int count = 1;
   if (kind == ChannelKind::kLength) {
     ++nLengths;
   } else {
-    count = CountEvents(pszData, nDataLength);
-    if (BmsEventList* list = ListOfKind(kind)) {
+    const size_t kept = masks.Size();
+    count = AddMasks(pszData, PairCount(nDataLength), masks);
+    BmsEventList* list = ListOfKind(kind);
+    if (list == nullptr || count == 0) masks.Truncate(kept);
+    if (list != nullptr) {
       list->nCount += count;
       list->nMeasureNext[nMeasure] += count;
     }
@@ -116,31 +110,36 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   return count;
 }
 
-int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength) {
+int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                       EventMasks& masks) {
   const ChannelKind kind = ChannelKindOf(nChannel);
   if (kind == ChannelKind::kNone) return 1;
   if (kind == ChannelKind::kLength) {
     StoreLength(nMeasure, pszData);
     return 0;
   }
-  StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength);
+  StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength, masks);
   return 0;
 }
 
-// Pair i of n lies at position i / n.
+// Pair i of n lies at position i / n. The line has events (else the counting pass would not
+// have kept it), and its masks are the next ones.
 void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
-                       size_t nDataLength) {
+                       size_t nDataLength, EventMasks& masks) {
   BmsEventList& list = *ListOfKind(kind);
   const size_t pairs = PairCount(nDataLength);
-  ForEachEvent(pszData, pairs, [&](size_t i) {
-    BmsEvent* event = list.NextFree(nMeasure);
-    if (event == nullptr) return;
-    event->nMeasure = nMeasure;
-    event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
-    event->nChannel = nChannel;
-    event->dTime = 0.0;
-    if (ResolveEvent(kind, pszData + 2 * i, *event)) list.Keep(event);
-  });
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    for (uint64_t mask = masks.Next(); mask != 0; mask &= mask - 1) {
+      const size_t i = first + static_cast<size_t>(__builtin_ctzll(mask));
+      BmsEvent* event = list.NextFree(nMeasure);
+      if (event == nullptr) continue;
+      event->nMeasure = nMeasure;
+      event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
+      event->nChannel = nChannel;
+      event->dTime = 0.0;
+      if (ResolveEvent(kind, pszData + 2 * i, *event)) list.Keep(event);
+    }
+  }
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {

@@ -25,6 +25,7 @@
 #include "common/object_id.h"
 
 enum class ChannelKind;
+class EventMasks;
 struct BmsEvent;
 // Called with each measure's events as soon as they are in order, measure after measure, while
 // they are still in the caches.
@@ -130,11 +131,15 @@ class CBMS {
   void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
-  // One channel line of the counting pass: adds its events to the capacities and raises
-  // nMeasures to its measure when it counted any. Returns the events counted (1 for channel 02).
-  int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
-  // One channel line of the storing pass. 1 for a channel that is not taken, else 0.
-  int StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
+  // One channel line of the counting pass: adds its events to the capacities, raises nMeasures
+  // to its measure when it counted any and adds the line's masks when its events are stored.
+  // Returns the events counted (1 for channel 02).
+  int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                   EventMasks& masks);
+  // One channel line of the storing pass, which takes the line's masks. 1 for a channel that is
+  // not taken, else 0.
+  int StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                   EventMasks& masks);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -176,7 +181,7 @@ class CBMS {
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
   void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
-                   size_t nDataLength);
+                   size_t nDataLength, EventMasks& masks);
   bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
   void* SoundOf(int id) const;
   void* ImageOf(int id) const;

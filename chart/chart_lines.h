@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
 // and everything after it. The CR, LF and zero bytes after a line are skipped, so blank lines
@@ -35,6 +37,22 @@ struct ChannelLine {
   int nChannel;
   char* pszData;  // in the line's buffer, underscores removed
   size_t nDataLength;
+};
+
+// Which pairs of the channel lines hold events, found by the counting pass and read back by the
+// storing pass, so that the pairs are tested once: for each line whose events are stored, in
+// file order, one mask per run of 64 pairs, bit k for pair k of the run.
+class EventMasks {
+ public:
+  size_t Size() const { return masks_.size(); }
+  void Add(uint64_t mask) { masks_.push_back(mask); }
+  void Truncate(size_t size) { masks_.resize(size); }
+  // The next mask in the order they were added; 0 past the last.
+  uint64_t Next() { return next_ < masks_.size() ? masks_[next_++] : 0; }
+
+ private:
+  std::vector<uint64_t> masks_;
+  size_t next_ = 0;
 };
 
 enum class LineKind {

@@ -70,7 +70,8 @@ int LoadFailed(const char* path) {
 
 // What one pass does with a channel line and with a # command.
 struct Pass {
-  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
+  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                       EventMasks& masks);
   void (*command)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
 };
 
@@ -80,13 +81,13 @@ const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
 // Runs one line; false when it is a line that the storing pass has nothing to do with: a channel
 // line that is ignored, or that counted no events (see CBMS::CountChannel). `length` shrinks by
 // the underscores that classifying removes from a channel line.
-bool RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, char* line, size_t& length,
-             int measureOffset) {
+bool RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line,
+             size_t& length, int measureOffset) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
       return (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData,
-                                   channel.nDataLength) > 0;
+                                   channel.nDataLength, masks) > 0;
     case LineKind::kHeader: pass.command(chart, state, line, length); return true;
     case LineKind::kIgnoredChannel: break;
   }
@@ -103,23 +104,23 @@ using LineSpans = std::vector<LineSpan>;
 
 // The counting pass finds the lines, ends each in place and keeps those the storing pass needs,
 // in file order.
-void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                     LineSpans& spans) {
+void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
+                     int measureOffset, LineSpans& spans) {
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    if (RunLine(kCountingPass, chart, state, line, length, measureOffset)) {
+    if (RunLine(kCountingPass, chart, state, masks, line, length, measureOffset)) {
       spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
     }
   }
 }
 
 // A counted line classifies as before: its underscores are gone already.
-void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                    const LineSpans& spans) {
+void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
+                    int measureOffset, const LineSpans& spans) {
   for (const LineSpan& span : spans) {
     size_t length = span.length;
-    RunLine(kStoringPass, chart, state, text.bytes.get() + span.start, length, measureOffset);
+    RunLine(kStoringPass, chart, state, masks, text.bytes.get() + span.start, length, measureOffset);
   }
 }
 
@@ -135,7 +136,8 @@ int CBMS::Load(const char* path, int measureOffset) {
   Release();
   ChartLoadState state{GetDirectory(path)};
   LineSpans lines;
-  RunCountingPass(*this, text, state, measureOffset, lines);
+  EventMasks masks;
+  RunCountingPass(*this, text, state, masks, measureOffset, lines);
   if (!AllocateLists()) {
     Release();
     return LoadFailed(path);
@@ -144,7 +146,7 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, text, state, measureOffset, lines);
+  RunStoringPass(*this, text, state, masks, measureOffset, lines);
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
