@@ -123,23 +123,28 @@ int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t n
 }
 
 // Pair i of n lies at position i / n. The line has events (else the counting pass would not
-// have kept it), and its masks are the next ones.
+// have kept it), and its masks are the next ones. Its measure's share of the pointer table is
+// filled from `slot` on, and the records in step with it.
 void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
                        size_t nDataLength, EventMasks& masks) {
   BmsEventList& list = *ListOfKind(kind);
   const size_t pairs = PairCount(nDataLength);
-  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    for (uint64_t mask = masks.Next(); mask != 0; mask &= mask - 1) {
-      const size_t i = first + static_cast<size_t>(__builtin_ctzll(mask));
-      BmsEvent* event = list.NextFree(nMeasure);
-      if (event == nullptr) continue;
-      event->nMeasure = nMeasure;
-      event->dPos = static_cast<double>(i) / static_cast<double>(pairs);
-      event->nChannel = nChannel;
-      event->dTime = 0.0;
-      if (ResolveEvent(kind, pszData + 2 * i, *event)) list.Keep(event);
+  const int32_t first = list.nMeasureNext[nMeasure];
+  const int32_t end = list.nMeasureStart[nMeasure + 1];
+  int32_t slot = first;
+  BmsEvent* record = list.pEvents + list.nStored;
+  for (size_t run = 0; run < pairs; run += kPairsPerMask) {
+    for (uint64_t mask = masks.Next(); mask != 0 && slot < end; mask &= mask - 1) {
+      const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
+      record->nMeasure = nMeasure;
+      record->dPos = static_cast<double>(i) / static_cast<double>(pairs);
+      record->nChannel = nChannel;
+      record->dTime = 0.0;
+      if (ResolveEvent(kind, pszData + 2 * i, *record)) list.ppSorted[slot++] = record++;
     }
   }
+  list.nMeasureNext[nMeasure] = slot;
+  list.nStored += slot - first;
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {

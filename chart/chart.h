@@ -60,23 +60,15 @@ struct BmsEventList {
   int32_t nStored = 0;            // records written, and the index of the next free one
   // Measure m's pointers are ppSorted[nMeasureStart[m]] up to nMeasureStart[m + 1], for the
   // measures up to the highest that has events. While loading, nMeasureNext[m] is first the
-  // events counted in measure m, then where its next pointer goes.
+  // events counted in measure m, then where its next pointer goes. The counting pass sized
+  // every measure's share for the pairs that can be stored; the storing pass keeps its writes
+  // inside the share whatever a line holds.
   int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
   int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
 
   // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
   bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
   void Free();
-  // The next free record for an event of `measure` (0..999), to fill and then keep with Keep;
-  // null when the measure's share is full. The counting pass sized every share for the pairs
-  // that can be stored; this keeps a write inside the arrays whatever a line holds.
-  BmsEvent* NextFree(int32_t measure) {
-    return nMeasureNext[measure] < nMeasureStart[measure + 1] ? &pEvents[nStored] : nullptr;
-  }
-  void Keep(BmsEvent* event) {
-    ppSorted[nMeasureNext[event->nMeasure]++] = event;
-    ++nStored;
-  }
   // Once every event is stored: moves the measures' pointers together where events that were
   // counted were not stored, so that the table is nStored pointers long.
   void CloseGaps(int32_t lastMeasure);
