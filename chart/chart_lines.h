@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
 // and everything after it. The CR, LF and zero bytes after a line are skipped, so blank lines
@@ -41,7 +41,8 @@ struct ChannelLine {
 
 // Which pairs of the channel lines hold events, found by the counting pass and read back by the
 // storing pass, so that the pairs are tested once: for each line whose events are stored, in
-// file order, one mask per run of 64 pairs, bit k for pair k of the run.
+// file order, one mask per run of 64 pairs, bit k for pair k of the run. A deque grows without
+// copying or leaving freed blocks behind, so the masks cost no more memory than they fill.
 class EventMasks {
  public:
   size_t Size() const { return masks_.size(); }
@@ -51,7 +52,7 @@ class EventMasks {
   uint64_t Next() { return next_ < masks_.size() ? masks_[next_++] : 0; }
 
  private:
-  std::vector<uint64_t> masks_;
+  std::deque<uint64_t> masks_;
   size_t next_ = 0;
 };
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "chart/chart.h"
 #include "chart/chart_lines.h"
@@ -95,12 +95,12 @@ bool RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, EventMasks& m
 }
 
 // A line of the text that the storing pass goes back to: where it starts and how long it is
-// once counted. A chart is below 2 GiB.
+// once counted. A chart is below 2 GiB. Kept in a deque, like the masks.
 struct LineSpan {
   uint32_t start;
   uint32_t length;
 };
-using LineSpans = std::vector<LineSpan>;
+using LineSpans = std::deque<LineSpan>;
 
 // The counting pass finds the lines, ends each in place and keeps those the storing pass needs,
 // in file order.
