@@ -1,8 +1,9 @@
 // The lines of a chart text and their kinds. The counting pass of CBMS::Load reads the lines
-// with ChartLineReader, which ends each command line in place, and keeps where each starts; the
-// storing pass goes through the same lines again without reading the text anew. Both passes
-// classify a line with ClassifyLine, so that the counting pass sizes the event lists for
-// exactly what the storing pass stores.
+// with ChartLineReader, which ends each command line in place, classifies each with
+// ClassifyLine and keeps what it found (where the line starts, its kind, the masks of its
+// pairs); the storing pass goes back to the kept lines without reading or classifying them
+// anew, so that the counting pass sizes the event lists for exactly what the storing pass
+// stores.
 #pragma once
 
 #include <cstddef>

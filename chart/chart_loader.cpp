@@ -68,59 +68,61 @@ int LoadFailed(const char* path) {
   return 0;
 }
 
-// What one pass does with a channel line and with a # command.
-struct Pass {
-  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                       EventMasks& masks);
-  void (*command)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
+// A line of the text that the storing pass goes back to: where it starts, how long it is once
+// counted, and for a channel line what the counting pass found, so that the storing pass need
+// not classify it again. A chart is below 2 GiB. Kept in a deque, like the masks.
+struct LineSpan {
+  uint32_t start;
+  uint32_t length;
+  int16_t measure;  // -1 for a header line
+  uint8_t channel;
 };
+using LineSpans = std::deque<LineSpan>;
 
-const Pass kCountingPass = {&CBMS::CountChannel, &RunCountingCommand};
-const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
-
-// Runs one line; false when it is a line that the storing pass has nothing to do with: a channel
-// line that is ignored, or that counted no events (see CBMS::CountChannel). `length` shrinks by
-// the underscores that classifying removes from a channel line.
-bool RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line,
-             size_t& length, int measureOffset) {
+// Counts one line and fills in its span; false when the storing pass has nothing to do with it:
+// a channel line that is ignored, or that counted no events (see CBMS::CountChannel).
+// Classifying removes a channel line's underscores, and the span has the line's new length.
+bool CountLine(CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line, size_t length,
+               int measureOffset, LineSpan& span) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      return (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData,
-                                   channel.nDataLength, masks) > 0;
-    case LineKind::kHeader: pass.command(chart, state, line, length); return true;
+      span.measure = static_cast<int16_t>(channel.nMeasure);
+      span.channel = static_cast<uint8_t>(channel.nChannel);
+      span.length = static_cast<uint32_t>(length);
+      return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
+                                channel.nDataLength, masks) > 0;
+    case LineKind::kHeader:
+      RunCountingCommand(chart, state, line, length);
+      span.measure = -1;
+      span.length = static_cast<uint32_t>(length);
+      return true;
     case LineKind::kIgnoredChannel: break;
   }
   return false;
 }
 
-// A line of the text that the storing pass goes back to: where it starts and how long it is
-// once counted. A chart is below 2 GiB. Kept in a deque, like the masks.
-struct LineSpan {
-  uint32_t start;
-  uint32_t length;
-};
-using LineSpans = std::deque<LineSpan>;
-
-// The counting pass finds the lines, ends each in place and keeps those the storing pass needs,
-// in file order.
+// The counting pass finds the lines and ends each in place.
 void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
                      int measureOffset, LineSpans& spans) {
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    if (RunLine(kCountingPass, chart, state, masks, line, length, measureOffset)) {
-      spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
-    }
+    LineSpan span{static_cast<uint32_t>(line - text.bytes.get()), 0, 0, 0};
+    if (CountLine(chart, state, masks, line, length, measureOffset, span)) spans.push_back(span);
   }
 }
 
-// A counted line classifies as before: its underscores are gone already.
+// A channel line's data follows its 7 characters of measure, channel and ':'.
 void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
-                    int measureOffset, const LineSpans& spans) {
+                    const LineSpans& spans) {
   for (const LineSpan& span : spans) {
-    size_t length = span.length;
-    RunLine(kStoringPass, chart, state, masks, text.bytes.get() + span.start, length, measureOffset);
+    char* line = text.bytes.get() + span.start;
+    if (span.measure < 0) {
+      RunStoringCommand(chart, state, line, span.length);
+    } else {
+      chart.StoreChannel(span.measure, span.channel, line + 7, span.length - 7, masks);
+    }
   }
 }
 
@@ -146,7 +148,7 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, text, state, masks, measureOffset, lines);
+  RunStoringPass(*this, text, state, masks, lines);
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
