@@ -110,16 +110,14 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   return count;
 }
 
-int CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                       EventMasks& masks) {
+void CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                        EventMasks& masks) {
   const ChannelKind kind = ChannelKindOf(nChannel);
-  if (kind == ChannelKind::kNone) return 1;
   if (kind == ChannelKind::kLength) {
     StoreLength(nMeasure, pszData);
-    return 0;
+  } else if (kind != ChannelKind::kNone) {
+    StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength, masks);
   }
-  StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength, masks);
-  return 0;
 }
 
 // Pair i of n lies at position i / n. The line has events (else the counting pass would not

@@ -128,9 +128,8 @@ class CBMS {
   // Returns the events counted (1 for channel 02).
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
                    EventMasks& masks);
-  // One channel line of the storing pass, which takes the line's masks. 1 for a channel that is
-  // not taken, else 0.
-  int StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+  // One channel line of the storing pass, which takes the line's masks.
+  void StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
                    EventMasks& masks);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.

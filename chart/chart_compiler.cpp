@@ -2,6 +2,7 @@
 // table, the times of measures and tempo changes, then the times of the other events, each
 // measure timed as soon as it is sorted.
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "chart/chart.h"
@@ -82,10 +83,11 @@ namespace {
 class EventTimer {
  public:
   explicit EventTimer(const CBMS& chart)
-      : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {}
+      : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {
+    FindNextChange();
+  }
 
   void Time(BmsEvent* const* events, int32_t count) {
-    const BmsEventList& changes = chart_.bpmList;
     for (int32_t i = 0; i < count; ++i) {
       BmsEvent& e = *events[i];
       const int32_t m = e.nMeasure;
@@ -94,25 +96,37 @@ class EventTimer {
         baseTime_ = chart_.pMeasures[m].dStart;
       }
       cur_ = m;
-      while (nextChange_ < changes.nStored && KeyOf(changes.ppSorted[nextChange_]) <= KeyOf(&e)) {
-        const BmsEvent& change = *changes.ppSorted[nextChange_++];
-        msPerMeasure_ = kMeasureMsAtOneBpm / change.dBpmValue;
-        if (change.nMeasure == m) {
-          baseFrac_ = change.dPos;
-          baseTime_ = change.dTime;
-        }
-      }
+      const double key = KeyOf(&e);
+      while (nextKey_ <= key) TakeChange(m);
       e.dTime = (msPerMeasure_ * chart_.pMeasures[m].dLength) * (e.dPos - baseFrac_) + baseTime_;
     }
   }
 
  private:
+  // The key of the next tempo change, kept at hand: every event is compared with it.
+  void FindNextChange() {
+    const BmsEventList& changes = chart_.bpmList;
+    nextKey_ = nextChange_ < changes.nStored ? KeyOf(changes.ppSorted[nextChange_])
+                                             : std::numeric_limits<double>::infinity();
+  }
+
+  void TakeChange(int32_t m) {
+    const BmsEvent& change = *chart_.bpmList.ppSorted[nextChange_++];
+    msPerMeasure_ = kMeasureMsAtOneBpm / change.dBpmValue;
+    if (change.nMeasure == m) {
+      baseFrac_ = change.dPos;
+      baseTime_ = change.dTime;
+    }
+    FindNextChange();
+  }
+
   const CBMS& chart_;
   double baseFrac_ = 0.0;
   double baseTime_ = kFirstMeasureStartMs;
   double msPerMeasure_;
   int32_t cur_ = 0;
   int32_t nextChange_ = 0;
+  double nextKey_;
 };
 
 }  // namespace
