@@ -49,7 +49,7 @@ char* ChartLineReader::Next(size_t& length) {
   return nullptr;
 }
 
-LineKind ClassifyLine(char* line, size_t& length, int measureOffset, ChannelLine& channel) {
+LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel) {
   const int measure = length >= 7 && line[6] == ':' ? ParseMeasureNumber(line + 1) : -1;
   if (measure < 0) return LineKind::kHeader;
   if (!IsDecDigit(line[4]) || !IsDecDigit(line[5])) return LineKind::kIgnoredChannel;
@@ -58,7 +58,6 @@ LineKind ClassifyLine(char* line, size_t& length, int measureOffset, ChannelLine
   channel.nMeasure = static_cast<int>(shifted);
   channel.nChannel = (line[4] - '0') * 16 + (line[5] - '0');
   channel.pszData = line + 7;
-  channel.nDataLength = RemoveUnderscores(channel.pszData, length - 7);
-  length = 7 + channel.nDataLength;
+  channel.nDataLength = length - 7;
   return LineKind::kChannel;
 }

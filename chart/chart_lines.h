@@ -36,7 +36,7 @@ class ChartLineReader {
 struct ChannelLine {
   int nMeasure;  // with the load's measure offset added
   int nChannel;
-  char* pszData;  // in the line's buffer, underscores removed
+  char* pszData;  // in the line's buffer
   size_t nDataLength;
 };
 
@@ -63,8 +63,9 @@ enum class LineKind {
   kIgnoredChannel,  // shaped like a channel line but unusable; never tried as a command
 };
 
-// Classifies a line from ChartLineReader, filling `channel` for kChannel; `length` is the line's
-// length, which shrinks by the underscores removed. A channel line is
-// ignored when its channel characters are not two decimal digits (no channel the chart takes
-// has any other) or when its measure, offset, falls outside 0..999.
-LineKind ClassifyLine(char* line, size_t& length, int measureOffset, ChannelLine& channel);
+// Classifies a line from ChartLineReader of `length` characters, filling `channel` for
+// kChannel. A channel line is ignored when its channel characters are not two decimal digits
+// (no channel the chart takes has any other) or when its measure, offset, falls outside
+// 0..999. The counting pass removes the underscores of a channel line's data (see
+// RemoveUnderscores), which leaves a line that classifies as before.
+LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel);

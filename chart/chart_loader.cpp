@@ -68,35 +68,27 @@ int LoadFailed(const char* path) {
   return 0;
 }
 
-// A line of the text that the storing pass goes back to: where it starts, how long it is once
-// counted, and for a channel line what the counting pass found, so that the storing pass need
-// not classify it again. A chart is below 2 GiB. Kept in a deque, like the masks.
+// A line of the text that the storing pass goes back to: where it starts and how long it is
+// once counted. A chart is below 2 GiB. Kept in a deque, like the masks.
 struct LineSpan {
   uint32_t start;
   uint32_t length;
-  int16_t measure;  // -1 for a header line
-  uint8_t channel;
 };
 using LineSpans = std::deque<LineSpan>;
 
-// Counts one line and fills in its span; false when the storing pass has nothing to do with it:
-// a channel line that is ignored, or that counted no events (see CBMS::CountChannel).
-// Classifying removes a channel line's underscores, and the span has the line's new length.
-bool CountLine(CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line, size_t length,
-               int measureOffset, LineSpan& span) {
+// Counts one line; false when the storing pass has nothing to do with it: a channel line that
+// is ignored, or that counted no events (see CBMS::CountChannel). The underscores of a channel
+// line's data are removed first, which shortens the line.
+bool CountLine(CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line, size_t& length,
+               int measureOffset) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      span.measure = static_cast<int16_t>(channel.nMeasure);
-      span.channel = static_cast<uint8_t>(channel.nChannel);
-      span.length = static_cast<uint32_t>(length);
+      channel.nDataLength = RemoveUnderscores(channel.pszData, channel.nDataLength);
+      length = 7 + channel.nDataLength;
       return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
                                 channel.nDataLength, masks) > 0;
-    case LineKind::kHeader:
-      RunCountingCommand(chart, state, line, length);
-      span.measure = -1;
-      span.length = static_cast<uint32_t>(length);
-      return true;
+    case LineKind::kHeader: RunCountingCommand(chart, state, line, length); return true;
     case LineKind::kIgnoredChannel: break;
   }
   return false;
@@ -108,20 +100,24 @@ void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventM
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    LineSpan span{static_cast<uint32_t>(line - text.bytes.get()), 0, 0, 0};
-    if (CountLine(chart, state, masks, line, length, measureOffset, span)) spans.push_back(span);
+    if (CountLine(chart, state, masks, line, length, measureOffset)) {
+      spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
+    }
   }
 }
 
-// A channel line's data follows its 7 characters of measure, channel and ':'.
 void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
-                    const LineSpans& spans) {
+                    int measureOffset, const LineSpans& spans) {
   for (const LineSpan& span : spans) {
     char* line = text.bytes.get() + span.start;
-    if (span.measure < 0) {
-      RunStoringCommand(chart, state, line, span.length);
-    } else {
-      chart.StoreChannel(span.measure, span.channel, line + 7, span.length - 7, masks);
+    ChannelLine channel;
+    switch (ClassifyLine(line, span.length, measureOffset, channel)) {
+      case LineKind::kChannel:
+        chart.StoreChannel(channel.nMeasure, channel.nChannel, channel.pszData,
+                           channel.nDataLength, masks);
+        break;
+      case LineKind::kHeader: RunStoringCommand(chart, state, line, span.length); break;
+      case LineKind::kIgnoredChannel: break;
     }
   }
 }
@@ -148,7 +144,7 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, text, state, masks, lines);
+  RunStoringPass(*this, text, state, masks, measureOffset, lines);
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
