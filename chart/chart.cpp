@@ -1,21 +1,41 @@
 // CBMS construction and release, and the event-list storage.
 #include "chart/chart.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
 #include "chart/timing.h"
 
-bool BmsEventList::Allocate() {
-  Free();
+bool BmsEventList::Allocate(int32_t lastMeasure) {
   const size_t n = static_cast<size_t>(nCount);
+  Free();
   // Both are plain data, written before they are read: the block needs no construction.
   void* block = ::operator new(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)), std::nothrow);
   if (block == nullptr) return false;
   pEvents = static_cast<BmsEvent*>(block);
   ppSorted = reinterpret_cast<BmsEvent**>(pEvents + n);
-  for (int32_t i = 0; i < nCount; ++i) ppSorted[i] = &pEvents[i];
+  for (int32_t m = 0; m <= lastMeasure; ++m) {
+    nMeasureStart[m + 1] = nMeasureStart[m] + nMeasureNext[m];
+    nMeasureNext[m] = nMeasureStart[m];
+  }
   return true;
+}
+
+void BmsEventList::CloseGaps(int32_t lastMeasure) {
+  if (nStored == nCount) return;
+  int32_t to = 0;
+  for (int32_t m = 0; m <= lastMeasure; ++m) {
+    const int32_t from = nMeasureStart[m];
+    const int32_t count = nMeasureNext[m] - from;
+    if (count > 0 && to != from) {
+      std::memmove(ppSorted + to, ppSorted + from, static_cast<size_t>(count) * sizeof *ppSorted);
+    }
+    nMeasureStart[m] = to;
+    to += count;
+    nMeasureNext[m] = to;
+  }
+  nMeasureStart[lastMeasure + 1] = to;
 }
 
 void BmsEventList::Free() {

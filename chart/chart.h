@@ -17,12 +17,19 @@
 // chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "chart/play_record.h"
 #include "common/object_id.h"
 
 enum class ChannelKind;
+class EventMasks;
+struct BmsEvent;
+// Called with each measure's events as soon as they are in order, measure after measure, while
+// they are still in the caches.
+using SortedMeasure = std::function<void(BmsEvent* const* events, int32_t count)>;
 class CDDraw;
 class CDSound;
 
@@ -44,18 +51,27 @@ struct BmsEvent {
 
 // The events of one kind, allocated once at the size the counting pass found. The records and
 // their pointer table live and die together, so they share one block, which pEvents owns.
+// The records stay in file order; the pointer table holds each measure's events together, in
+// file order, so that Compile sorts measure by measure without looking for the measures.
 struct BmsEventList {
   BmsEvent* pEvents = nullptr;    // nCount records, then the nCount pointers of ppSorted
   int32_t nCount = 0;             // capacity
-  BmsEvent** ppSorted = nullptr;  // nCount pointers into pEvents; Compile sorts the first nStored
+  BmsEvent** ppSorted = nullptr;  // nStored pointers into pEvents; Compile sorts them
   int32_t nStored = 0;            // records written, and the index of the next free one
+  // Measure m's pointers are ppSorted[nMeasureStart[m]] up to nMeasureStart[m + 1], for the
+  // measures up to the highest that has events. While loading, nMeasureNext[m] is first the
+  // events counted in measure m, then where its next pointer goes. The counting pass sized
+  // every measure's share for the pairs that can be stored; the storing pass keeps its writes
+  // inside the share whatever a line holds.
+  int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
+  int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
 
-  bool Allocate();  // false when memory runs out; the list is then empty
+  // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
+  bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
   void Free();
-  // The next free record, to fill and then keep with ++nStored; null when the list is full.
-  // The counting pass sized the list for every pair that can be stored; this keeps a write
-  // inside the array whatever a line holds.
-  BmsEvent* NextFree() { return nStored < nCount ? &pEvents[nStored] : nullptr; }
+  // Once every event is stored: moves the measures' pointers together where events that were
+  // counted were not stored, so that the table is nStored pointers long.
+  void CloseGaps(int32_t lastMeasure);
 };
 
 // One channel-02 line: the length of a measure as a factor of four beats.
@@ -107,11 +123,14 @@ class CBMS {
   void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
-  // One channel line of the counting pass: adds its events to the capacities and raises
-  // nMeasures to its measure when it counted any. Returns the events counted (1 for channel 02).
-  int CountChannel(int nMeasure, int nChannel, const char* pszData);
-  // One channel line of the storing pass. 1 for a channel that is not taken, else 0.
-  int StoreChannel(int nMeasure, int nChannel, const char* pszData);
+  // One channel line of the counting pass: adds its events to the capacities, raises nMeasures
+  // to its measure when it counted any and adds the line's masks when its events are stored.
+  // Returns the events counted (1 for channel 02).
+  int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                   EventMasks& masks);
+  // One channel line of the storing pass, which takes the line's masks.
+  void StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
+                   EventMasks& masks);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -152,14 +171,15 @@ class CBMS {
   void LoadImages();
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
-  void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData);
+  void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
+                   size_t nDataLength, EventMasks& masks);
   bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
   void* SoundOf(int id) const;
   void* ImageOf(int id) const;
   BmsEventList* ListOfKind(ChannelKind kind);
 
   int BuildMeasureTable();
-  bool SortLists();
   void TimeBpmChanges();
-  void TimeEvents(BmsEventList& list);
+  bool SortMeasures(BmsEventList& list, const SortedMeasure& visit) const;
+  bool SortAndTimeEvents(BmsEventList& list);
 };

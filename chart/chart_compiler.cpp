@@ -1,6 +1,8 @@
 // CBMS::Compile: the measure table, every list put in event order by sorting its pointer
-// table, the times of measures and tempo changes, then the times of the other events.
+// table, the times of measures and tempo changes, then the times of the other events, each
+// measure timed as soon as it is sorted.
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "chart/chart.h"
@@ -21,12 +23,14 @@ int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
   return 0;
 }
 
+// The tempo changes are sorted and timed first: every other event is timed from them. Each
+// other list is timed measure by measure as its sort puts the measure in order.
 int CBMS::Compile() {
-  if (BuildMeasureTable() != 0 || !SortLists()) return 1;
+  if (BuildMeasureTable() != 0 || !SortMeasures(bpmList, nullptr)) return 1;
   TimeBpmChanges();
-  TimeEvents(bgmList);
-  TimeEvents(bgaList);
-  TimeEvents(keyList);
+  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
+    if (!SortAndTimeEvents(*list)) return 1;
+  }
   return 0;
 }
 
@@ -42,15 +46,6 @@ int CBMS::BuildMeasureTable() {
   for (int32_t i = 0; i < nLengthsStored; ++i)
     pMeasures[pLengths[i].nMeasure].dLength = pLengths[i].dLength;
   return 0;
-}
-
-// Every list in event order before any is timed, so that running out of memory for a sort
-// leaves nothing half timed.
-bool CBMS::SortLists() {
-  for (BmsEventList* list : {&bpmList, &bgmList, &bgaList, &keyList}) {
-    if (!SortEvents(list->ppSorted, list->nStored)) return false;
-  }
-  return true;
 }
 
 // A change at position p splits its measure: the part before p runs at the old tempo, the part
@@ -79,31 +74,69 @@ void CBMS::TimeBpmChanges() {
   }
 }
 
+namespace {
+
 // An event is timed from the latest tempo change at or before it in its own measure, or from
 // the start of its measure, at the tempo in force; a change at the event's own position applies
 // first. The arithmetic keeps the order written, so that times are reproducible to the bit.
-void CBMS::TimeEvents(BmsEventList& list) {
-  double baseFrac = 0.0;
-  double baseTime = kFirstMeasureStartMs;
-  double msPerMeasure = kMeasureMsAtOneBpm / dBpm;
-  int32_t cur = 0;
-  int32_t nextChange = 0;
-  for (int32_t i = 0; i < list.nStored; ++i) {
-    BmsEvent& e = *list.ppSorted[i];
-    const int32_t m = e.nMeasure;
-    if (cur < m) {
-      baseFrac = 0.0;
-      baseTime = pMeasures[m].dStart;
-    }
-    cur = m;
-    while (nextChange < bpmList.nStored && KeyOf(bpmList.ppSorted[nextChange]) <= KeyOf(&e)) {
-      const BmsEvent& change = *bpmList.ppSorted[nextChange++];
-      msPerMeasure = kMeasureMsAtOneBpm / change.dBpmValue;
-      if (change.nMeasure == m) {
-        baseFrac = change.dPos;
-        baseTime = change.dTime;
-      }
-    }
-    e.dTime = (msPerMeasure * pMeasures[m].dLength) * (e.dPos - baseFrac) + baseTime;
+// The events come in event order, in as many runs as the caller likes.
+class EventTimer {
+ public:
+  explicit EventTimer(const CBMS& chart)
+      : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {
+    FindNextChange();
   }
+
+  void Time(BmsEvent* const* events, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      BmsEvent& e = *events[i];
+      const int32_t m = e.nMeasure;
+      if (cur_ < m) {
+        baseFrac_ = 0.0;
+        baseTime_ = chart_.pMeasures[m].dStart;
+      }
+      cur_ = m;
+      const double key = KeyOf(&e);
+      while (nextKey_ <= key) TakeChange(m);
+      e.dTime = (msPerMeasure_ * chart_.pMeasures[m].dLength) * (e.dPos - baseFrac_) + baseTime_;
+    }
+  }
+
+ private:
+  // The key of the next tempo change, kept at hand: every event is compared with it.
+  void FindNextChange() {
+    const BmsEventList& changes = chart_.bpmList;
+    nextKey_ = nextChange_ < changes.nStored ? KeyOf(changes.ppSorted[nextChange_])
+                                             : std::numeric_limits<double>::infinity();
+  }
+
+  void TakeChange(int32_t m) {
+    const BmsEvent& change = *chart_.bpmList.ppSorted[nextChange_++];
+    msPerMeasure_ = kMeasureMsAtOneBpm / change.dBpmValue;
+    if (change.nMeasure == m) {
+      baseFrac_ = change.dPos;
+      baseTime_ = change.dTime;
+    }
+    FindNextChange();
+  }
+
+  const CBMS& chart_;
+  double baseFrac_ = 0.0;
+  double baseTime_ = kFirstMeasureStartMs;
+  double msPerMeasure_;
+  int32_t cur_ = 0;
+  int32_t nextChange_ = 0;
+  double nextKey_;
+};
+
+}  // namespace
+
+// Every measure that can hold events is below nMeasures - 1.
+bool CBMS::SortMeasures(BmsEventList& list, const SortedMeasure& visit) const {
+  return SortGroupedEvents(list.ppSorted, list.nMeasureStart, nMeasures - 1, visit);
+}
+
+bool CBMS::SortAndTimeEvents(BmsEventList& list) {
+  EventTimer timer(*this);
+  return SortMeasures(list, [&](BmsEvent* const* events, int32_t count) { timer.Time(events, count); });
 }

@@ -58,6 +58,6 @@ LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine&
   channel.nMeasure = static_cast<int>(shifted);
   channel.nChannel = (line[4] - '0') * 16 + (line[5] - '0');
   channel.pszData = line + 7;
-  RemoveUnderscores(channel.pszData);
+  channel.nDataLength = length - 7;
   return LineKind::kChannel;
 }

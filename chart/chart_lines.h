@@ -1,11 +1,14 @@
 // The lines of a chart text and their kinds. The counting pass of CBMS::Load reads the lines
-// with ChartLineReader, which ends each command line in place, and keeps where each starts; the
-// storing pass goes through the same lines again without reading the text anew. Both passes
-// classify a line with ClassifyLine, so that the counting pass sizes the event lists for
-// exactly what the storing pass stores.
+// with ChartLineReader, which ends each command line in place, classifies each with
+// ClassifyLine and keeps what it found (where the line starts, its kind, the masks of its
+// pairs); the storing pass goes back to the kept lines without reading or classifying them
+// anew, so that the counting pass sizes the event lists for exactly what the storing pass
+// stores.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
 // and everything after it. The CR, LF and zero bytes after a line are skipped, so blank lines
@@ -33,7 +36,25 @@ class ChartLineReader {
 struct ChannelLine {
   int nMeasure;  // with the load's measure offset added
   int nChannel;
-  char* pszData;  // in the line's buffer, underscores removed
+  char* pszData;  // in the line's buffer
+  size_t nDataLength;
+};
+
+// Which pairs of the channel lines hold events, found by the counting pass and read back by the
+// storing pass, so that the pairs are tested once: for each line whose events are stored, in
+// file order, one mask per run of 64 pairs, bit k for pair k of the run. A deque grows without
+// copying or leaving freed blocks behind, so the masks cost no more memory than they fill.
+class EventMasks {
+ public:
+  size_t Size() const { return masks_.size(); }
+  void Add(uint64_t mask) { masks_.push_back(mask); }
+  void Truncate(size_t size) { masks_.resize(size); }
+  // The next mask in the order they were added; 0 past the last.
+  uint64_t Next() { return next_ < masks_.size() ? masks_[next_++] : 0; }
+
+ private:
+  std::deque<uint64_t> masks_;
+  size_t next_ = 0;
 };
 
 enum class LineKind {
@@ -42,7 +63,9 @@ enum class LineKind {
   kIgnoredChannel,  // shaped like a channel line but unusable; never tried as a command
 };
 
-// Classifies a line from ChartLineReader, filling `channel` for kChannel. A channel line is
-// ignored when its channel characters are not two decimal digits (no channel the chart takes
-// has any other) or when its measure, offset, falls outside 0..999.
+// Classifies a line from ChartLineReader of `length` characters, filling `channel` for
+// kChannel. A channel line is ignored when its channel characters are not two decimal digits
+// (no channel the chart takes has any other) or when its measure, offset, falls outside
+// 0..999. The counting pass removes the underscores of a channel line's data (see
+// RemoveUnderscores), which leaves a line that classifies as before.
 LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel);

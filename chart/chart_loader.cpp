@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "chart/chart.h"
 #include "chart/chart_lines.h"
@@ -68,48 +68,57 @@ int LoadFailed(const char* path) {
   return 0;
 }
 
-// What one pass does with a channel line and with a # command.
-struct Pass {
-  int (CBMS::*channel)(int nMeasure, int nChannel, const char* pszData);
-  void (*command)(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
+// A line of the text that the storing pass goes back to: where it starts and how long it is
+// once counted. A chart is below 2 GiB. Kept in a deque, like the masks.
+struct LineSpan {
+  uint32_t start;
+  uint32_t length;
 };
+using LineSpans = std::deque<LineSpan>;
 
-const Pass kCountingPass = {&CBMS::CountChannel, &RunCountingCommand};
-const Pass kStoringPass = {&CBMS::StoreChannel, &RunStoringCommand};
-
-void RunLine(const Pass& pass, CBMS& chart, ChartLoadState& state, char* line, size_t length,
-             int measureOffset) {
+// Counts one line; false when the storing pass has nothing to do with it: a channel line that
+// is ignored, or that counted no events (see CBMS::CountChannel). The underscores of a channel
+// line's data are removed first, which shortens the line.
+bool CountLine(CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line, size_t& length,
+               int measureOffset) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      (chart.*pass.channel)(channel.nMeasure, channel.nChannel, channel.pszData);
-      break;
-    case LineKind::kHeader: pass.command(chart, state, line, length); break;
+      channel.nDataLength = RemoveUnderscores(channel.pszData, channel.nDataLength);
+      length = 7 + channel.nDataLength;
+      return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
+                                channel.nDataLength, masks) > 0;
+    case LineKind::kHeader: RunCountingCommand(chart, state, line, length); return true;
     case LineKind::kIgnoredChannel: break;
   }
+  return false;
 }
 
-// Where the command lines start in the text, in file order. The counting pass finds them and
-// ends each in place; the storing pass only goes back to them. A chart is below 2 GiB.
-using LineStarts = std::vector<uint32_t>;
-
-void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                     LineStarts& starts) {
+// The counting pass finds the lines and ends each in place.
+void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
+                     int measureOffset, LineSpans& spans) {
   ChartLineReader lines(text.bytes.get(), text.size);
   size_t length;
   while (char* line = lines.Next(length)) {
-    starts.push_back(static_cast<uint32_t>(line - text.bytes.get()));
-    RunLine(kCountingPass, chart, state, line, length, measureOffset);
+    if (CountLine(chart, state, masks, line, length, measureOffset)) {
+      spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
+    }
   }
 }
 
-// A line's length may have shrunk since it was counted: ClassifyLine removes the underscores
-// of a channel line's data in place, which leaves a line that classifies as before.
-void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, int measureOffset,
-                    const LineStarts& starts) {
-  for (const uint32_t start : starts) {
-    char* line = text.bytes.get() + start;
-    RunLine(kStoringPass, chart, state, line, std::strlen(line), measureOffset);
+void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
+                    int measureOffset, const LineSpans& spans) {
+  for (const LineSpan& span : spans) {
+    char* line = text.bytes.get() + span.start;
+    ChannelLine channel;
+    switch (ClassifyLine(line, span.length, measureOffset, channel)) {
+      case LineKind::kChannel:
+        chart.StoreChannel(channel.nMeasure, channel.nChannel, channel.pszData,
+                           channel.nDataLength, masks);
+        break;
+      case LineKind::kHeader: RunStoringCommand(chart, state, line, span.length); break;
+      case LineKind::kIgnoredChannel: break;
+    }
   }
 }
 
@@ -124,22 +133,25 @@ int CBMS::Load(const char* path, int measureOffset) {
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};
-  LineStarts lines;
-  RunCountingPass(*this, text, state, measureOffset, lines);
+  LineSpans lines;
+  EventMasks masks;
+  RunCountingPass(*this, text, state, masks, measureOffset, lines);
   if (!AllocateLists()) {
     Release();
     return LoadFailed(path);
   }
+  const int32_t lastMeasure = nMeasures;
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, text, state, measureOffset, lines);
+  RunStoringPass(*this, text, state, masks, measureOffset, lines);
+  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
 
 bool CBMS::AllocateLists() {
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) {
-    if (list->nCount > 0 && !list->Allocate()) return false;
+    if (list->nCount > 0 && !list->Allocate(nMeasures)) return false;
   }
   if (nLengths > 0) {
     pLengths = new (std::nothrow) BmsMeasureLength[nLengths];

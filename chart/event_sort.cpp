@@ -52,24 +52,38 @@ Window DifferingBits(uint64_t diff) {
   return {shift, 64 - __builtin_clzll(diff) - shift};
 }
 
-// One stable counting pass from `from` into `to` by the byte that byteOf gives of an item.
-template <typename Byte>
-void SortByByte(const Item* from, Item* to, int32_t count, Byte byteOf) {
-  int32_t next[kBuckets] = {};
-  for (int32_t i = 0; i < count; ++i) ++next[byteOf(from[i])];
+// One stable counting pass from `from` into `to` by the digit (below `buckets`) that digitOf
+// gives of an item.
+template <typename Digit>
+void SortByDigit(const Item* from, Item* to, int32_t count, int buckets, Digit digitOf) {
+  int32_t next[kBuckets];
+  std::fill(next, next + buckets, 0);
+  for (int32_t i = 0; i < count; ++i) ++next[digitOf(from[i])];
   int32_t total = 0;
-  for (int b = 0; b < kBuckets; ++b) total += std::exchange(next[b], total);
-  for (int32_t i = 0; i < count; ++i) to[next[byteOf(from[i])]++] = from[i];
+  for (int b = 0; b < buckets; ++b) total += std::exchange(next[b], total);
+  for (int32_t i = 0; i < count; ++i) to[next[digitOf(from[i])]++] = from[i];
 }
 
-// Stable passes by the window of valueOf(item), a byte at a time from its low end; `sorted`
+int PassesFor(Window window) { return (window.width + 7) / 8; }
+
+// The window split evenly into its passes: 12 bits take two passes of 6 bits, whose 64
+// counters cost less than 256 of a byte.
+int DigitBitsFor(Window window) {
+  const int passes = PassesFor(window);
+  return passes == 0 ? 0 : (window.width + passes - 1) / passes;
+}
+
+// Stable passes by the window of valueOf(item), a digit at a time from its low end; `sorted`
 // ends up pointing at whichever of the two arrays holds the result.
 template <typename Value>
 void SortByWindow(Item*& sorted, Item*& spare, int32_t count, Window window, Value valueOf) {
-  for (int bit = 0; bit < window.width; bit += 8) {
+  const int digitBits = DigitBitsFor(window);
+  const unsigned digitMask = (1u << digitBits) - 1;
+  for (int bit = 0; bit < window.width; bit += digitBits) {
     const int shift = window.shift + bit;
-    SortByByte(sorted, spare, count,
-               [&](const Item& item) { return static_cast<unsigned>(valueOf(item) >> shift) & 0xFF; });
+    SortByDigit(sorted, spare, count, 1 << digitBits, [&](const Item& item) {
+      return static_cast<unsigned>(valueOf(item) >> shift) & digitMask;
+    });
     std::swap(sorted, spare);
   }
 }
@@ -78,12 +92,16 @@ uint64_t LowBits(uint64_t value, int width) {
   return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
 }
 
-int PassesFor(Window window) { return (window.width + 7) / 8; }
+// The radix passes over a window: each reads and writes every item and clears and sums its
+// counters.
+int64_t RadixCost(Window window, int32_t count) {
+  return int64_t{PassesFor(window)} * (count + (int64_t{1} << DigitBitsFor(window)));
+}
 
-// A radix pass costs its 256 counters besides its items, so a measure of few events, or of
-// positions with many differing bits (thirds, as in 1/3, have every bit of the fraction set),
-// is sorted by comparing instead, when it has fewer than this many items a pass.
-constexpr int32_t kItemsPerPass = 96;
+// What a merge sort costs an item, in the units of RadixCost: its comparisons are branches that
+// guess wrong often. A measure of few events, or of positions with many differing bits (thirds,
+// as in 1/3, have every bit of the fraction set), is sorted by comparing when that costs less.
+constexpr int64_t kMergeCostPerItem = 4;
 
 bool InOrder(const Item& a, const Item& b) {
   if (a.key != b.key) return a.key < b.key;
@@ -145,9 +163,12 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
   const Window channel = DifferingBits(channelOr ^ channelAnd);
   Item* sorted = items;
   Item* spare = items + count;
-  if (PassesFor(key) + PassesFor(channel) > count / kItemsPerPass) {
+  const bool packs = key.width + channel.width <= 64;
+  const int64_t radixCost = packs ? RadixCost(Window{0, key.width + channel.width}, count)
+                                  : RadixCost(key, count) + RadixCost(channel, count);
+  if (radixCost > kMergeCostPerItem * count) {
     MergeSort(sorted, spare, count);
-  } else if (key.width + channel.width <= 64) {
+  } else if (packs) {
     for (int32_t i = 0; i < count; ++i) {
       const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
       items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
@@ -197,22 +218,44 @@ void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEve
 
 }  // namespace
 
-bool SortEvents(BmsEvent** table, int32_t count) {
-  if (count < 2) return true;
+namespace {
+
+// Sorts each group of `grouped` into the same place in `table` (which may be `grouped`),
+// group g being [first[g], first[g + 1]), and visits it.
+bool SortGroups(BmsEvent* const* grouped, BmsEvent** table, const int32_t* first, int32_t groups,
+                int32_t largest, const SortedMeasure& visit) {
+  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
+  if (items == nullptr) return false;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t size = first[g + 1] - first[g];
+    SortGroup(grouped + first[g], table + first[g], size, items.get());
+    if (visit && size > 0) visit(table + first[g], size);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
+  if (count < 2) {
+    if (count == 1 && visit) visit(table, 1);
+    return true;
+  }
   Groups groups;
   FindGroups(table, count, groups);
   std::unique_ptr<BmsEvent*[]> regrouped;
   if (!groups.inOrder) {
     regrouped.reset(new (std::nothrow) BmsEvent*[count]);
     if (regrouped == nullptr) return false;
+    Regroup(table, count, groups, regrouped.get());
   }
-  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
-  if (items == nullptr) return false;
-  if (regrouped != nullptr) Regroup(table, count, groups, regrouped.get());
   BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  for (int32_t g = 0; g <= groups.last; ++g) {
-    const int32_t first = groups.first[g];
-    SortGroup(grouped + first, table + first, groups.first[g + 1] - first, items.get());
-  }
-  return true;
+  return SortGroups(grouped, table, groups.first, groups.last + 1, groups.largest, visit);
+}
+
+bool SortGroupedEvents(BmsEvent** table, const int32_t* groupStarts, int32_t groups,
+                       const SortedMeasure& visit) {
+  int32_t largest = 0;
+  for (int32_t g = 0; g < groups; ++g) largest = std::max(largest, groupStarts[g + 1] - groupStarts[g]);
+  return SortGroups(table, table, groupStarts, groups, largest, visit);
 }

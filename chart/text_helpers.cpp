@@ -66,14 +66,17 @@ bool StartsWithNoCase(const char* text, const char* keyword) {
   return true;
 }
 
-void RemoveUnderscores(char* s) {
-  char* out = std::strchr(s, '_');
-  if (out == nullptr) return;
-  for (const char* in = out; *in != '\0'; ++in) {
+size_t RemoveUnderscores(char* s, size_t length) {
+  char* out = static_cast<char*>(std::memchr(s, '_', length));
+  if (out == nullptr) return length;
+  for (const char* in = out; in != s + length; ++in) {
     if (*in != '_') *out++ = *in;
   }
   *out = '\0';
+  return static_cast<size_t>(out - s);
 }
+
+void RemoveUnderscores(char* s) { RemoveUnderscores(s, std::strlen(s)); }
 
 int ParseMeasureNumber(const char* p) {
   if (!IsDecDigit(p[0]) || !IsDecDigit(p[1]) || !IsDecDigit(p[2])) return -1;

@@ -2,6 +2,7 @@
 // casing touches only the letters a to z, so Shift-JIS text passes through unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,7 +51,10 @@ inline int ParseObjectId(const char* s) { return ParseBase36Id(s); }
 // True when text begins with keyword, letters compared case-insensitively; true for "".
 bool StartsWithNoCase(const char* text, const char* keyword);
 
-// Removes every '_' in place, moving the rest left.
+// Removes every '_' of the `length` bytes at s in place, moving the rest left, and ends them
+// with a NUL; their new length.
+size_t RemoveUnderscores(char* s, size_t length);
+// The same for a zero-terminated s.
 void RemoveUnderscores(char* s);
 
 // The value of the three decimal digits at p (0..999), or -1 when they are not all digits.

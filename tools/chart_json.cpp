@@ -93,11 +93,11 @@ void WriteString(JsonWriter& out, const char* text) {
   out.Char('"');
 }
 
-void WriteField(JsonWriter& out, const char* name, bool first = false) {
-  if (!first) out.Text(", ", 2);
-  out.Char('"');
-  out.Text(name);
-  out.Text("\": ", 3);
+// What goes before a field's value, written as one piece: `"name": `, after `, ` but for the
+// first field of an object.
+template <size_t N>
+void WriteField(JsonWriter& out, const char (&prefix)[N]) {
+  out.Text(prefix, N - 1);
 }
 
 void WriteMeasures(JsonWriter& out, const CBMS& chart) {
@@ -105,11 +105,11 @@ void WriteMeasures(JsonWriter& out, const CBMS& chart) {
   for (int m = 0; m < chart.nMeasures; ++m) {
     const BmsMeasure& measure = chart.pMeasures[m];
     out.Text(m == 0 ? "\n    {" : ",\n    {");
-    WriteField(out, "length", true);
+    WriteField(out, "\"length\": ");
     out.Number(measure.dLength);
-    WriteField(out, "start");
+    WriteField(out, ", \"start\": ");
     out.Number(measure.dStart);
-    WriteField(out, "duration");
+    WriteField(out, ", \"duration\": ");
     out.Number(measure.dDuration);
     out.Char('}');
   }
@@ -117,15 +117,15 @@ void WriteMeasures(JsonWriter& out, const CBMS& chart) {
 }
 
 void WriteRecord(JsonWriter& out, const PlayRecord& r) {
-  WriteField(out, "measure", true);
+  WriteField(out, "\"measure\": ");
   out.Integer(r.nMeasure);
-  WriteField(out, "pos");
+  WriteField(out, ", \"pos\": ");
   out.Number(r.dPos);
-  WriteField(out, "channel");
+  WriteField(out, ", \"channel\": ");
   out.Integer(r.nChannel);
-  WriteField(out, "time");
+  WriteField(out, ", \"time\": ");
   out.Integer(r.nTime);
-  WriteField(out, "value");
+  WriteField(out, ", \"value\": ");
   out.Number(r.dValue);
 }
 

@@ -16,10 +16,15 @@ namespace {
 // Enough text for the detector to judge a chart by; it stops early once it is sure anyway.
 constexpr std::size_t kSampleBytes = 64 * 1024;
 
-// Where the next byte from 0x80 up lies in [p, end), or end. Eight bytes a step: most charts
-// are ASCII but for a few header lines, and this scan is all that they cost.
+// Where the next byte from 0x80 up lies in [p, end), or end. 32 bytes a step, then eight:
+// most charts are ASCII but for a few header lines, and this scan is all that they cost.
 const char* FindNonAscii(const char* p, const char* end) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  for (; end - p >= 32; p += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+  }
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);

@@ -1,6 +1,7 @@
 // The chart compiler: measure starts and durations, tempo changes and event times, sort order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,27 @@ TEST(ChartCompiler, SortsByPositionThenChannel) {
   EXPECT_EQ(StoredEvents(c.bgmList)[0].dPos, 0.0)
       << "records stay in file order; only pointers move";
   EXPECT_EQ(StoredEvents(c.bgmList)[1].dPos, 0.5);
+}
+
+// The load keeps each measure's pointers together and closes the gaps that dropped tempo events
+// leave; the compiled order must still be exactly a stable sort of the stored records, for a
+// chart written out of measure order with drops in every measure.
+TEST(ChartCompiler, OrdersAChartOutOfMeasureOrderWithDroppedTempoEvents) {
+  ChartFixture f;
+  ASSERT_EQ(f.LoadAndCompile(CrLf({"#BPM 120", "#00303:0G7801", "#00111:0101", "#00103:0G0G3C",
+                                   "#00203:5A0G", "#00012:0202", "#00303:0G", "#00003:0G10",
+                                   "#00311:01000001", "#00103:780G"})),
+            0);
+  for (const BmsEventList* list : {&f.chart->bpmList, &f.chart->keyList}) {
+    std::vector<const BmsEvent*> expected;
+    for (int i = 0; i < list->nStored; ++i) expected.push_back(&list->pEvents[i]);
+    std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
+      return CBMS::CompareEvents(a, b) < 0;
+    });
+    const std::vector<const BmsEvent*> sorted(list->ppSorted, list->ppSorted + list->nStored);
+    EXPECT_EQ(sorted, expected);
+  }
+  EXPECT_EQ(f.chart->bpmList.nStored, 6) << "0G reads as tempo 0 and is dropped";
 }
 
 TEST(ChartCompiler, RefusesAChartOfFewerThanThreeMeasures) {
