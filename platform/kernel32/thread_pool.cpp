@@ -2,6 +2,7 @@
 // one mutex; each work object counts its queued and running runs, which the waits watch.
 #include "platform/kernel32/thread_pool.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -78,7 +79,14 @@ void WorkerPool::Wait(TP_WORK* work, bool cancelQueued) {
   finished_.wait(lock, [work] { return work->running == 0 && work->queued == 0; });
 }
 
+// What the workers allocate (a sound's file, its decoded block) the loading thread frees. glibc
+// would keep such blocks in the workers' own arenas once its moving mmap threshold has risen past
+// their size, and there they fragment: resident memory grew by about 20 kB a chart on 15 workers.
+// A fixed threshold keeps large blocks mapped, so each goes back to the system when freed.
+constexpr int kMappedBlockBytes = 64 * 1024;
+
 void WorkerPool::StartLocked() {
+  mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   threads_.reserve(size_);
   for (DWORD i = 0; i < size_; ++i) threads_.emplace_back(&WorkerPool::RunWorker, this);
 }
