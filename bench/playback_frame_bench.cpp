@@ -3,7 +3,6 @@
 // memcpy of a frame ("x_memcpy"), all in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bench/dense_chart.h"
@@ -74,13 +73,3 @@ BENCHMARK(BM_BackgroundCopy);
 BENCHMARK(BM_UpdatePlaybackDenseChart);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

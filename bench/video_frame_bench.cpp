@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "bench/frame_memcpy_baseline.h"
 #include "bench/ns_per_iteration.h"
@@ -112,12 +111,3 @@ BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_ComposeAndPresentBusyFrame)->ArgName("images")->Arg(1)->Arg(0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,6 +8,7 @@
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/popup_drawing_private.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/plain_window_class.h"
 #include "tests/user32/logged_window.h"
 
 namespace {
@@ -104,11 +105,7 @@ LRESULT LookForTheBox(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(DrawnBoxes, ABoxWithoutOwnerHasAWindowOfItsOwn) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = LookForTheBox;
-  windowClass.lpszClassName = "DrawnBoxes_Look";
-  RegisterClassExA(&windowClass);
+  RegisterPlainWindowClass("DrawnBoxes_Look", LookForTheBox);
   const HWND other = CreateWindowExA(0, "DrawnBoxes_Look", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                      nullptr);
   made.push_back(other);

@@ -7,6 +7,7 @@
 #include "platform/user32/popup_drawing_private.h"
 #include "platform/user32/user32_control.h"
 #include "platform/user32/window_private.h"
+#include "tests/support/plain_window_class.h"
 #include "tests/user32/logged_window.h"
 
 namespace {
@@ -182,11 +183,7 @@ LRESULT DestroyOnUser(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(SystemMenu, AWindowDestroyedWhileItsMenuIsOpenEndsTheMenu) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DestroyOnUser;
-  windowClass.lpszClassName = "SystemMenu_Destroyed";
-  RegisterClassExA(&windowClass);
+  RegisterPlainWindowClass("SystemMenu_Destroyed", DestroyOnUser);
   const HWND w = CreateWindowExA(0, "SystemMenu_Destroyed", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
                                  nullptr);
   UserInjectInput(w, Key(VK_F10));
