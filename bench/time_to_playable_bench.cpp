@@ -1,6 +1,7 @@
 // Time to playable: the sound device opened, the chart loaded with its sounds and compiled, for
-// the bundled demo and for a generated chart whose every sound slot (575, the id space) holds
-// a sound of 0.5 to 3 s, WAV and Ogg Vorbis by turns, written with libsndfile at start-up.
+// the bundled demo and for a generated chart whose every sound slot (ids 01 to ZZ, 1,295 of
+// them) holds a sound of 0.5 to 3 s, WAV and Ogg Vorbis by turns, written with libsndfile at
+// start-up.
 // Beside it, in the same iterations, libsndfile decodes the same files into memory on one
 // thread: the baseline.
 //
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kGeneratedSounds = kObjectIdCount - 1;  // ids 01 to FZ
+constexpr int kGeneratedSounds = kObjectIdCount - 1;  // ids 01 to ZZ
 
 HWND BenchWindow() {
   static int window;
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   static const BenchChart generated = GeneratedChart(dir);
   benchmark::RegisterBenchmark("BM_TimeToPlayable/demo", BM_TimeToPlayable, &demo)
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-  benchmark::RegisterBenchmark("BM_TimeToPlayable/575_sounds", BM_TimeToPlayable, &generated)
+  benchmark::RegisterBenchmark("BM_TimeToPlayable/1295_sounds", BM_TimeToPlayable, &generated)
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -16,15 +16,12 @@ bool BufferFill::Create() {
   return false;
 }
 
-bool BufferFill::LockAndSilence() {
+bool BufferFill::Lock() {
   if (IsDecodingAhead(s_)) {
     block1Bytes_ = s_.nBufferBytes;
     return true;
   }
-  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) {
-    FillSilence(s_.wfxPcm, block1_, block1Bytes_);
-    return true;
-  }
+  if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) return true;
   DebugLog("%s LockError\n", loader_);
   return false;
 }

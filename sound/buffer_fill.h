@@ -1,5 +1,6 @@
 // The steps that every sound loader takes once it knows the PCM size: create the secondary
-// buffer, lock it whole and silence it, and unlock it after the decode. Each failure logs one
+// buffer, lock it whole, and unlock it after the decode. The decode step silences what it
+// does not write (decode_ahead.h), so that no byte is written twice. Each failure logs one
 // line that begins with the loader's name, as "CDSBuffer::LoadXA LockError\n".
 #pragma once
 
@@ -13,10 +14,10 @@ class BufferFill {
 
   // CreateDSB for nPcmBytes.
   bool Create();
-  // Locks the whole buffer, restoring it once when it was lost, and writes silence over it.
-  // Ahead of the load, block() stays null and blockBytes() is the length the buffer would have.
-  bool LockAndSilence();
-  // Unlocks what LockAndSilence locked; `logResult` writes the result's name first.
+  // Locks the whole buffer, restoring it once when it was lost. Ahead of the load, block()
+  // stays null and blockBytes() is the length the buffer would have.
+  bool Lock();
+  // Unlocks what Lock locked; `logResult` writes the result's name first.
   bool Unlock(bool logResult);
 
   BYTE* block() const { return static_cast<BYTE*>(block1_); }

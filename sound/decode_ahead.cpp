@@ -23,6 +23,7 @@ DecodedAhead* Matching(CDSBuffer& sound, const DecodeInput& input) {
 void Record(DecodedAhead& ahead, const DecodeInput& input) {
   const auto* format = static_cast<const BYTE*>(input.format);
   ahead.bRecorded = true;
+  ahead.bDone = true;
   ahead.nKind = input.nKind;
   ahead.format.assign(format, format + input.formatBytes);
   ahead.source.assign(input.source, input.source + input.sourceBytes);
@@ -31,7 +32,11 @@ void Record(DecodedAhead& ahead, const DecodeInput& input) {
 bool DecodeAheadIntoBlock(CDSBuffer& sound, const DecodeInput& input, DWORD blockBytes,
                           const std::function<bool(BYTE*)>& decode) {
   DecodedAhead& ahead = *sound.pAhead;
-  if (ahead.bRecorded) return false;
+  if (ahead.bDone) return false;
+  if (input.bCopiesSource) {
+    ahead.bDone = true;
+    return false;
+  }
   std::vector<BYTE> block(blockBytes);
   FillSilence(sound.wfxPcm, block.data(), blockBytes);
   if (decode(block.data())) {
@@ -43,7 +48,7 @@ bool DecodeAheadIntoBlock(CDSBuffer& sound, const DecodeInput& input, DWORD bloc
 
 MMRESULT OpenAhead(CDSBuffer& sound, const DecodeInput& input) {
   DecodedAhead& ahead = *sound.pAhead;
-  if (ahead.bRecorded) return ACMERR_NOTPOSSIBLE;
+  if (ahead.bDone) return ACMERR_NOTPOSSIBLE;
   HSOUNDFILEDECODER opened = nullptr;
   if (SoundFileDecodeOpen(&opened, input.source, input.sourceBytes, &ahead.wfxPcm) == MMSYSERR_NOERROR) {
     Record(ahead, input);
@@ -62,7 +67,10 @@ bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BYTE* block, DW
                      const std::function<bool(BYTE*)>& decode) {
   if (IsDecodingAhead(sound)) return DecodeAheadIntoBlock(sound, input, blockBytes, decode);
   DecodedAhead* ahead = Matching(sound, input);
-  if (ahead == nullptr || ahead->block.size() != blockBytes) return decode(block);
+  if (ahead == nullptr || ahead->block.size() != blockBytes) {
+    FillSilence(sound.wfxPcm, block, blockBytes);
+    return decode(block);
+  }
   std::memcpy(block, ahead->block.data(), blockBytes);
   return true;
 }

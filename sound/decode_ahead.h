@@ -26,6 +26,7 @@ struct DecodedAhead {
 
   bool bRecording = false;  // set on the worker while it runs the loaders
   bool bRecorded = false;
+  bool bDone = false;  // the worker's run came to a decode step, recorded or left to the loading thread
   std::int32_t nKind = kSoundKindNone;  // the loader whose step was recorded
   std::vector<BYTE> source;             // the encoded bytes it decoded
   std::vector<BYTE> format;             // the format record that configured the decoder
@@ -41,14 +42,18 @@ struct DecodeInput {
   DWORD sourceBytes;
   const void* format;
   std::size_t formatBytes;
+  // The decode only copies the source: made ahead, it would save nothing and cost the loading
+  // thread a comparison of the source, so the worker leaves it.
+  bool bCopiesSource = false;
 };
 
 // True while the loaders run on a worker: no sound buffer is made or locked.
 inline bool IsDecodingAhead(const CDSBuffer& sound) { return sound.pAhead != nullptr && sound.pAhead->bRecording; }
 
-// The WAV and XA step: `decode` writes into a silenced block of blockBytes and returns false
-// on failure (having logged it). Ahead, there is no block yet (null): one is made, and the step
-// returns false so that the worker's run ends.
+// The WAV and XA step: the locked block of blockBytes is silenced, or filled whole from the
+// decode made ahead; `decode` writes into the silenced block and returns false on failure
+// (having logged it). Ahead, there is no block yet (null): one is made unless the decode only
+// copies, and the step returns false so that the worker's run ends.
 bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BYTE* block, DWORD blockBytes,
                      const std::function<bool(BYTE* block)>& decode);
 

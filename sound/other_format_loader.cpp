@@ -1,6 +1,6 @@
 // CDSBuffer::LoadOtherFormat: the compressed formats that charts ship besides WAV and XA (Ogg
 // Vorbis, Opus, FLAC, MP3). The file is read whole, decoded whole by the platform's sound file
-// decoder, and the PCM copied into the locked secondary buffer.
+// decoder, and the PCM copied into the locked secondary buffer, whose rest is silence.
 //
 // Load runs it last, after the XA and WAV loaders refused the file, so a file that cannot be
 // opened is refused silently (the WAV loader has logged it). Other failures log a line in the
@@ -29,7 +29,7 @@ class OtherFormatLoad {
   bool OpenDecoder();
   bool SizeSound();
   bool CreateBuffer() { return fill_.Create(); }
-  bool LockAndSilence() { return fill_.LockAndSilence(); }
+  bool Lock() { return fill_.Lock(); }
   bool Convert();
   bool UnlockBuffer() { return fill_.Unlock(true); }
 
@@ -83,11 +83,14 @@ bool OtherFormatLoad::SizeSound() {
   return false;
 }
 
+// The PCM from the start of the buffer, silence after it: each byte is written once.
 bool OtherFormatLoad::Convert() {
   DWORD written = 0;
-  if (SoundFileDecodeConvert(decoder(), fill_.block(), fill_.blockBytes(), &written) == MMSYSERR_NOERROR) {
-    return true;
-  }
+  const bool converted =
+      SoundFileDecodeConvert(decoder(), fill_.block(), fill_.blockBytes(), &written) == MMSYSERR_NOERROR;
+  if (!converted) written = 0;
+  FillSilence(s_.wfxPcm, fill_.block() + written, fill_.blockBytes() - written);
+  if (converted) return true;
   DebugLog("CDSBuffer::LoadOtherFormat ConvertError\n");
   return false;
 }
@@ -99,7 +102,7 @@ int CDSBuffer::LoadOtherFormat() {
   OtherFormatLoad load(*this);
   if (!load.OpenFile()) return 1;
   const bool loaded = load.ReadFile() && load.OpenDecoder() && load.SizeSound() && load.CreateBuffer() &&
-                      load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
+                      load.Lock() && load.Convert() && load.UnlockBuffer();
   if (loaded) CloseDecoder();
   CloseStream(*this);
   FreeData(*this);

@@ -47,7 +47,7 @@ int CDSBuffer::Load() {
   if (LoadXA() == 0) return 0;
   if (LoadWav() == 0) return 0;
   // A WAV file that failed part-way keeps the buffer it made; it can still be played. On a
-  // worker, a decode made ahead has what the run was for.
-  if (pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bRecorded)) return 1;
+  // worker, a run that came to a decode step has done what it was for.
+  if (pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bDone)) return 1;
   return LoadOtherFormat();
 }

@@ -6,6 +6,7 @@
 // close it); from the lock on, the encoded data is freed and the buffer stays, silent or
 // partly converted, and can still be played.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -43,7 +44,7 @@ class WavLoad {
   bool PredictSize();
   bool CreateBuffer() { return fill_.Create(); }
   bool ReadData();
-  bool LockAndSilence() { return fill_.LockAndSilence(); }
+  bool Lock() { return fill_.Lock(); }
   bool Convert();
   bool UnlockBuffer() { return fill_.Unlock(false); }
   void DropFileAndFormat();
@@ -52,6 +53,7 @@ class WavLoad {
   HMMIO file() const { return static_cast<HMMIO>(s_.hFile); }
   HACMSTREAM stream() const { return static_cast<HACMSTREAM>(s_.hDecoder); }
   void CloseWavFile();
+  bool CopiesSource() const;
   bool ConvertInto(BYTE* block);
   void ReadDataChunk();
 
@@ -180,8 +182,18 @@ void WavLoad::ReadDataChunk() {
 // One piece: the converter writes from the start of the buffer; what it does not write stays
 // silent.
 bool WavLoad::Convert() {
-  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size()};
+  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size(), CopiesSource()};
   return DecodeIntoBlock(s_, input, fill_.block(), fill_.blockBytes(), [this](BYTE* block) { return ConvertInto(block); });
+}
+
+// A PCM source in the very format the converter gives: its conversion is a copy.
+bool WavLoad::CopiesSource() const {
+  WAVEFORMATEX source = {};
+  std::memcpy(&source, format_.data(), std::min(format_.size(), sizeof source));
+  const WAVEFORMATEX& pcm = s_.wfxPcm;
+  return source.wFormatTag == WAVE_FORMAT_PCM && source.nChannels == pcm.nChannels &&
+         source.nSamplesPerSec == pcm.nSamplesPerSec && source.wBitsPerSample == pcm.wBitsPerSample &&
+         source.nBlockAlign == pcm.nBlockAlign;
 }
 
 bool WavLoad::ConvertInto(BYTE* block) {
@@ -231,7 +243,7 @@ int CDSBuffer::LoadWav() {
     load.DropFileAndFormat();
     return 1;
   }
-  const bool filled = load.ReadData() && load.LockAndSilence() && load.Convert() && load.UnlockBuffer();
+  const bool filled = load.ReadData() && load.Lock() && load.Convert() && load.UnlockBuffer();
   if (filled) CloseDecoder();
   FreeData(*this);
   return filled ? 0 : 1;

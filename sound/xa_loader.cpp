@@ -33,7 +33,7 @@ class XaLoad {
   bool SizeBody();
   bool CreateBuffer();
   bool ReadBody();
-  bool LockAndSilence() { return fill_.LockAndSilence(); }
+  bool Lock() { return fill_.Lock(); }
   bool Convert();
   void TrimToTrueLength();
   bool UnlockBuffer() { return fill_.Unlock(true); }
@@ -148,7 +148,7 @@ int CDSBuffer::LoadXA() {
     CloseStream(*this);
     return 1;
   }
-  const bool filled = load.ReadBody() && load.LockAndSilence() && load.Convert();
+  const bool filled = load.ReadBody() && load.Lock() && load.Convert();
   if (filled) load.TrimToTrueLength();
   const bool loaded = filled && load.UnlockBuffer();
   if (loaded) CloseDecoder();

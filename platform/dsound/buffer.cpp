@@ -147,7 +147,7 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
   voice->format = *desc.lpwfxFormat;
   voice->format.cbSize = 0;
   voice->sizeBytes = RoundUpToBlock(desc.dwBufferBytes, voice->format.nBlockAlign);
-  voice->ownSamples.reset(new (std::nothrow) std::int16_t[(voice->sizeBytes + 1) / 2]());
+  voice->ownSamples.reset(static_cast<std::int16_t*>(std::calloc((voice->sizeBytes + 1) / 2, sizeof(std::int16_t))));
   if (voice->ownSamples == nullptr) return DSERR_OUTOFMEMORY;
   voice->ownFrames = voice->sizeBytes / voice->format.nBlockAlign;
   voice->deviceFrames = DSoundDeviceFramesFor(voice->ownFrames, voice->format.nSamplesPerSec);

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -48,6 +49,13 @@ struct DSoundBackend {
 extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
 extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
 
+// A secondary buffer's own samples come from calloc: fresh memory arrives zeroed without a pass
+// over it, which matters for the many large buffers a chart creates at load.
+struct FreeOwnSamples {
+  void operator()(std::int16_t* samples) const { std::free(samples); }
+};
+using OwnSamples = std::unique_ptr<std::int16_t[], FreeOwnSamples>;
+
 // One buffer: the primary (it stands for the output and is never mixed) or a secondary.
 struct DSoundVoice {
   IDirectSoundBuffer* iface = nullptr;  // what the caller holds; iface->voice_ == this
@@ -59,7 +67,7 @@ struct DSoundVoice {
   DWORD sizeBytes = 0;    // own size, a whole number of blocks
   // Own data, sizeBytes long, held as 16-bit samples so that the mixer may read a buffer in the
   // device format in place.
-  std::unique_ptr<std::int16_t[]> ownSamples;
+  OwnSamples ownSamples;
   std::size_t ownFrames = 0;
   std::size_t deviceFrames = 0;  // length in the device format; fixed at creation, >= 1
   bool ownLent = false;          // deviceSamples is ownSamples; interface thread only

@@ -44,6 +44,17 @@ class SoundPrefetchTest : public SoundTest {
             File("pcm8.wav", PcmWave(1, 11025, 8, std::string(5000, 'y')))};
   }
 
+  // A worker's run on `file`, as the prefetch makes it.
+  static void RunWorker(const std::string& file, DecodedAhead& ahead) {
+    CDSBuffer worker(nullptr);
+    worker.SetFileName(file.c_str());
+    worker.pAhead = &ahead;
+    ahead.bRecording = true;
+    worker.Load();
+    ahead.bRecording = false;
+    worker.pAhead = nullptr;
+  }
+
   // Each file loaded into a sound of its own; the slots as Describe shows them, then the log.
   std::string LoadAll(const std::vector<std::string>& files, bool prefetching) {
     log_.clear();
@@ -91,8 +102,9 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
   const std::filesystem::path ogg = dir_.path() / "a.ogg", ogg2 = dir_.path() / "b.ogg";
   ASSERT_TRUE(WriteWithSndfile(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.3));
   ASSERT_TRUE(WriteWithSndfile(ogg2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0.3));
-  const std::filesystem::path adpcm = dir_.path() / "a.wav";
+  const std::filesystem::path adpcm = dir_.path() / "a.wav", adpcm2 = dir_.path() / "b.wav";
   ASSERT_TRUE(WriteWithSndfile(adpcm, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 22050, 0.3));
+  ASSERT_TRUE(WriteWithSndfile(adpcm2, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 22050, 0.3));
   const struct Case {
     const char* what;
     std::string file;
@@ -102,23 +114,14 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
       {"WAV through the converter", adpcm.string(), kSoundKindWav, ""},
       {"XA", File("a.xa", XaTone(6000, 1, 22050)), kSoundKindXa, ""},
       {"Ogg", ogg.string(), kSoundKindOther, ""},
-      {"WAV changed", File("c.wav", PcmWave(2, 44100, 16, ConstantPcm16(900, 3))), kSoundKindWav,
-       PcmWave(2, 44100, 16, ConstantPcm16(900, 4))},
+      {"WAV changed", File("c.wav", ReadFileBytes(adpcm)), kSoundKindWav, ReadFileBytes(adpcm2)},
       {"XA changed", File("c.xa", XaTone(6000, 1, 22050)), kSoundKindXa, XaTone(6000, 2, 22050)},
       {"Ogg changed", File("c.ogg", ReadFileBytes(ogg)), kSoundKindOther, ReadFileBytes(ogg2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DecodedAhead ahead;
-    {
-      CDSBuffer worker(nullptr);
-      worker.SetFileName(c.file.c_str());
-      worker.pAhead = &ahead;
-      ahead.bRecording = true;
-      worker.Load();
-      ahead.bRecording = false;
-      worker.pAhead = nullptr;
-    }
+    RunWorker(c.file, ahead);
     ASSERT_TRUE(ahead.bRecorded);
     ASSERT_EQ(ahead.nKind, c.kind);
     if (!ahead.block.empty()) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
@@ -136,6 +139,20 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
     if (c.kind == kSoundKindOther) {
       EXPECT_EQ(ahead.hDecoder == nullptr, taken);
     }
+  }
+}
+
+// A PCM WAV whose conversion is a copy is not decoded ahead: the worker's run ends at the decode
+// step and holds no copy of the file or of the buffer.
+TEST_F(SoundPrefetchTest, CopiedPcmIsLeftToTheLoadingThread) {
+  for (const std::string& file : {File("s16.wav", PcmWave(2, 44100, 16, ConstantPcm16(900, 3))),
+                                  File("u8.wav", PcmWave(1, 11025, 8, std::string(3000, 'z')))}) {
+    SCOPED_TRACE(file);
+    DecodedAhead ahead;
+    RunWorker(file, ahead);
+    EXPECT_TRUE(ahead.bDone);
+    EXPECT_FALSE(ahead.bRecorded);
+    EXPECT_TRUE(ahead.block.empty() && ahead.source.empty());
   }
 }
 
