@@ -14,7 +14,8 @@
 // Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_lines.cpp (lines
 // and their kinds), channel_events.cpp (one channel line counted or stored), channels.cpp (the
 // channel table), header_commands.cpp (the # keywords), text_helpers.cpp (text and ids),
-// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists).
+// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists),
+// play_records.h (what a play record holds for an event or a measure).
 #pragma once
 
 #include <cstddef>

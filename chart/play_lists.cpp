@@ -3,7 +3,7 @@
 #include <new>
 
 #include "chart/chart.h"
-#include "chart/timing.h"
+#include "chart/play_records.h"
 
 namespace {
 
@@ -22,16 +22,9 @@ bool Reallocate(PlayRecord** ppList, int* pnCount, int count) {
 void BuildFromEvents(const BmsEventList& source, Values values, PlayRecord** ppList, int* pnCount) {
   if (ppList == nullptr || pnCount == nullptr || source.nStored == 0) return;
   if (!Reallocate(ppList, pnCount, source.nStored)) return;
+  const bool tempo = values == Values::kBpm;
   for (int32_t i = 0; i < source.nStored; ++i) {
-    const BmsEvent& e = *source.ppSorted[i];
-    PlayRecord& r = (*ppList)[i];
-    r.nMeasure = e.nMeasure;
-    r.dPos = e.dPos;
-    r.nChannel = e.nChannel;
-    r.nTime = RoundTimeMs(e.dTime);
-    r.bDone = 0;
-    r.pTarget = values == Values::kBpm ? nullptr : e.pTarget;
-    r.dValue = values == Values::kBpm ? e.dBpmValue : 0.0;
+    (*ppList)[i] = PlayRecordOfEvent(*source.ppSorted[i], tempo);
   }
 }
 
@@ -57,10 +50,7 @@ void CBMS::GetBpmPlayList(PlayRecord** ppList, int* pnCount) const {
 void CBMS::GetBarPlayList(PlayRecord** ppList, int* pnCount) const {
   if (ppList == nullptr || pnCount == nullptr || pMeasures == nullptr) return;
   if (!Reallocate(ppList, pnCount, nMeasures)) return;
-  for (int32_t m = 0; m < nMeasures; ++m) {
-    (*ppList)[m] =
-        PlayRecord{m, 0.0, 0, RoundTimeMs(pMeasures[m].dStart), 0, nullptr, pMeasures[m].dLength};
-  }
+  for (int32_t m = 0; m < nMeasures; ++m) (*ppList)[m] = PlayRecordOfBar(m, pMeasures[m]);
 }
 
 void CBMS::FreePlayList(PlayRecord** ppList, int* pnCount) {

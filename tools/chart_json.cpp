@@ -3,15 +3,15 @@
 #include "tools/chart_json.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "chart/chart.h"
+#include "chart/play_records.h"
 #include "platform/kernel32/text_encoding.h"
+#include "tools/json_numbers.h"
 
 namespace {
 
@@ -43,23 +43,15 @@ class JsonWriter {
     Commit(at + 1);
   }
 
-  // The shortest text that reads back as the same double.
-  void Number(double value) {
-    if (!std::isfinite(value)) return Text("null", 4);
-    char* at = Reserve(kRoom);
-    Commit(std::to_chars(at, at + kRoom, value).ptr);
-  }
-  void Integer(int32_t value) {
-    char* at = Reserve(kRoom);
-    Commit(std::to_chars(at, at + kRoom, value).ptr);
-  }
+  void Number(double value) { Commit(Number(Reserve(kJsonNumberMaxBytes), value)); }
+  char* Number(char* at, double value) { return doubles_.Write(at, value); }
 
   bool Finish() {
     Flush();
     return !failed_;
   }
 
-  static constexpr size_t kRoom = 64;  // more than any number or short text needs
+  static constexpr size_t kRoom = 256;  // more than any number, short text or record needs
 
  private:
   void Flush() {
@@ -72,6 +64,7 @@ class JsonWriter {
   char buffer_[kBufferBytes];
   size_t used_ = 0;
   bool failed_ = false;
+  JsonDoubleWriter doubles_;
 };
 
 void WriteString(JsonWriter& out, const char* text) {
@@ -83,9 +76,9 @@ void WriteString(JsonWriter& out, const char* text) {
       out.Char('\\');
       out.Char(c);
     } else if (u < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out.Text(escape);
+      const char* hex = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]};
+      out.Text(escape, sizeof escape);
     } else {
       out.Char(c);
     }
@@ -93,58 +86,64 @@ void WriteString(JsonWriter& out, const char* text) {
   out.Char('"');
 }
 
-// What goes before a field's value, written as one piece: `"name": `, after `, ` but for the
-// first field of an object.
+// Copies a piece of literal text, such as a field's name and separators, to `at`.
 template <size_t N>
-void WriteField(JsonWriter& out, const char (&prefix)[N]) {
-  out.Text(prefix, N - 1);
+char* Put(char* at, const char (&text)[N]) {
+  return static_cast<char*>(std::memcpy(at, text, N - 1)) + (N - 1);
 }
 
 void WriteMeasures(JsonWriter& out, const CBMS& chart) {
   out.Text("  \"measures\": [");
   for (int m = 0; m < chart.nMeasures; ++m) {
     const BmsMeasure& measure = chart.pMeasures[m];
-    out.Text(m == 0 ? "\n    {" : ",\n    {");
-    WriteField(out, "\"length\": ");
-    out.Number(measure.dLength);
-    WriteField(out, ", \"start\": ");
-    out.Number(measure.dStart);
-    WriteField(out, ", \"duration\": ");
-    out.Number(measure.dDuration);
-    out.Char('}');
+    char* at = out.Reserve(JsonWriter::kRoom);
+    at = m == 0 ? Put(at, "\n    {") : Put(at, ",\n    {");
+    at = out.Number(Put(at, "\"length\": "), measure.dLength);
+    at = out.Number(Put(at, ", \"start\": "), measure.dStart);
+    at = out.Number(Put(at, ", \"duration\": "), measure.dDuration);
+    out.Commit(Put(at, "}"));
   }
   out.Text(chart.nMeasures > 0 ? "\n  ]" : "]");
 }
 
-void WriteRecord(JsonWriter& out, const PlayRecord& r) {
-  WriteField(out, "\"measure\": ");
-  out.Integer(r.nMeasure);
-  WriteField(out, ", \"pos\": ");
-  out.Number(r.dPos);
-  WriteField(out, ", \"channel\": ");
-  out.Integer(r.nChannel);
-  WriteField(out, ", \"time\": ");
-  out.Integer(r.nTime);
-  WriteField(out, ", \"value\": ");
-  out.Number(r.dValue);
+// One record, written in one piece of the buffer.
+void WriteRecord(JsonWriter& out, const PlayRecord& r, bool first) {
+  char* at = out.Reserve(JsonWriter::kRoom);
+  at = first ? Put(at, "\n    {\"measure\": ") : Put(at, ",\n    {\"measure\": ");
+  at = WriteJsonInteger(at, r.nMeasure);
+  at = out.Number(Put(at, ", \"pos\": "), r.dPos);
+  at = WriteJsonInteger(Put(at, ", \"channel\": "), r.nChannel);
+  at = WriteJsonInteger(Put(at, ", \"time\": "), r.nTime);
+  at = out.Number(Put(at, ", \"value\": "), r.dValue);
+  out.Commit(Put(at, "}"));
 }
 
-using PlayListBuilder = void (CBMS::*)(PlayRecord**, int*) const;
-
-void WritePlayList(JsonWriter& out, const CBMS& chart, const char* name, PlayListBuilder build) {
-  PlayRecord* records = nullptr;
-  int count = 0;
-  (chart.*build)(&records, &count);
+void WriteListName(JsonWriter& out, const char* name) {
   out.Text(",\n  \"");
   out.Text(name);
   out.Text("\": [");
-  for (int i = 0; i < count; ++i) {
-    out.Text(i == 0 ? "\n    {" : ",\n    {");
-    WriteRecord(out, records[i]);
-    out.Char('}');
+}
+
+constexpr int32_t kPrefetchAhead = 16;
+
+// A play list as its builder would make it, read straight from the chart's sorted events.
+void WriteEventList(JsonWriter& out, const char* name, const BmsEventList& list, bool tempo) {
+  WriteListName(out, name);
+  for (int32_t i = 0; i < list.nStored; ++i) {
+    // The events lie in file order, so sorted order jumps about in memory: fetch ahead.
+    if (i + kPrefetchAhead < list.nStored) __builtin_prefetch(list.ppSorted[i + kPrefetchAhead]);
+    WriteRecord(out, PlayRecordOfEvent(*list.ppSorted[i], tempo), i == 0);
+  }
+  out.Text(list.nStored > 0 ? "\n  ]" : "]");
+}
+
+void WriteBarList(JsonWriter& out, const CBMS& chart) {
+  WriteListName(out, "bars");
+  const int32_t count = chart.pMeasures != nullptr ? chart.nMeasures : 0;
+  for (int32_t m = 0; m < count; ++m) {
+    WriteRecord(out, PlayRecordOfBar(m, chart.pMeasures[m]), m == 0);
   }
   out.Text(count > 0 ? "\n  ]" : "]");
-  CBMS::FreePlayList(&records, &count);
 }
 
 void WriteHeader(JsonWriter& out, const CBMS& chart) {
@@ -182,11 +181,11 @@ bool WriteChartJson(const CBMS& chart, std::FILE* out) {
   writer->Text("{\n");
   WriteHeader(*writer, chart);
   WriteMeasures(*writer, chart);
-  WritePlayList(*writer, chart, "bgm", &CBMS::GetBgmPlayList);
-  WritePlayList(*writer, chart, "bga", &CBMS::GetBgaPlayList);
-  WritePlayList(*writer, chart, "key", &CBMS::GetKeyPlayList);
-  WritePlayList(*writer, chart, "bpm_changes", &CBMS::GetBpmPlayList);
-  WritePlayList(*writer, chart, "bars", &CBMS::GetBarPlayList);
+  WriteEventList(*writer, "bgm", chart.bgmList, false);
+  WriteEventList(*writer, "bga", chart.bgaList, false);
+  WriteEventList(*writer, "key", chart.keyList, false);
+  WriteEventList(*writer, "bpm_changes", chart.bpmList, true);
+  WriteBarList(*writer, chart);
   writer->Text("\n}\n");
   return writer->Finish();
 }

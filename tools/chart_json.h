@@ -6,8 +6,8 @@
 
 class CBMS;
 
-// Writes the object to `out` as it goes, holding one play list at a time, so that a chart of
-// any size is written in little more memory than the chart itself. Strings are UTF-8
+// Writes the object to `out` as it goes, reading the play lists' records straight from the
+// chart's sorted events, so that a chart of any size is written in a fixed buffer. Strings are UTF-8
 // (AnsiTextToUtf8, platform/kernel32/text_encoding.h) or null; times are milliseconds; a
 // number that is not finite is written as null. False when writing failed.
 bool WriteChartJson(const CBMS& chart, std::FILE* out);
