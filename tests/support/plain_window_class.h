@@ -4,12 +4,12 @@
 
 #include "platform/user32/user32.h"
 
-// A second registration of the name fails and changes nothing, so fixtures may call this each
-// time they make a window.
-inline void RegisterPlainWindowClass(const char* name, WNDPROC procedure = DefWindowProcA) {
+// A second registration of the name fails (0) and changes nothing, so fixtures may call this
+// each time they make a window.
+inline ATOM RegisterPlainWindowClass(const char* name, WNDPROC procedure = DefWindowProcA) {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
   windowClass.lpszClassName = name;
-  RegisterClassExA(&windowClass);
+  return RegisterClassExA(&windowClass);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/user32/user32.h"
+#include "tests/support/plain_window_class.h"
 
 namespace {
 
@@ -42,16 +43,8 @@ int Post(const char* className, long first, long count) {
   return 0;
 }
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 int Serve(const char* className) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.lpszClassName = className;
-  if (RegisterClassExA(&windowClass) == 0) return 4;
+  if (RegisterPlainWindowClass(className) == 0) return 4;
   HWND window = CreateWindowExA(0, className, "peer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return 5;
   std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));

@@ -23,6 +23,7 @@
 #include "platform/user32/user32_control.h"
 #include "platform/user32/window_datagram_private.h"
 #include "platform/user32/window_socket_name_private.h"
+#include "tests/support/plain_window_class.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,16 +113,8 @@ class Peer {
   int output_ = -1;
 };
 
-LRESULT TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 HWND MakeWindow(const char* className) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = TestProcedure;
-  windowClass.lpszClassName = className;
-  RegisterClassExA(&windowClass);  // taken already when an earlier test of this process made it
+  RegisterPlainWindowClass(className);  // taken already when an earlier test of this process made it
   return CreateWindowExA(0, className, "registry", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
