@@ -9,9 +9,7 @@
 
 void CleanupApp() {
   ReleasePlayLists();
-  // The bar list outlives ReleasePlayLists for the next prepare; at the end it goes too.
-  CBMS::FreePlayList(&g_pBarList, &g_nBarCount);
-  g_pAnchor = nullptr;
+  ReleaseBarList();
   delete g_pBMS;
   g_pBMS = nullptr;
   delete g_pDSound;

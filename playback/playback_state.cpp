@@ -67,3 +67,8 @@ void ReleasePlayLists() {
   CBMS::FreePlayList(&g_pBpmList, &g_nBpmCount);
   CBMS::FreePlayList(&g_pKeyList, &g_nKeyCount);
 }
+
+void ReleaseBarList() {
+  CBMS::FreePlayList(&g_pBarList, &g_nBarCount);
+  g_pAnchor = nullptr;
+}

@@ -58,6 +58,10 @@ void PreparePlayback();
 // Gives back the BGM, BGA, BPM and key lists; the bar list stays until the next prepare.
 void ReleasePlayLists();
 
+// Gives back the bar list too, and the anchor that points into it: for the end of the program,
+// when no prepare follows.
+void ReleaseBarList();
+
 // Positions everything at the start of nMeasure (-1, or any negative: chart time 0) without
 // sounding or showing anything, and writes the chart time to start from into *pnOffset.
 // Returns 0, or 1 when the measure is not in the bar list (nothing changed then).

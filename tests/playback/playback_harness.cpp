@@ -63,7 +63,7 @@ bool PlaybackHarness::Start() {
 
 void PlaybackHarness::Stop() {
   ReleasePlayLists();
-  CBMS::FreePlayList(&g_pBarList, &g_nBarCount);
+  ReleaseBarList();
   delete chart;
   delete sound;
   delete screen;
