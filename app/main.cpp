@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/win_main.h"
+#include "platform/user32/user32_control.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ bool IsSet(const char* name) {
 // Without a display the window system could only pretend; a chosen SDL video driver (dummy,
 // for headless runs) is taken as the user's intent.
 bool HasDisplayOrDriver() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
+
+const char* DisplayName() { return IsSet("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY"); }
 
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
@@ -33,6 +36,13 @@ std::string JoinArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!HasDisplayOrDriver()) {
     std::fprintf(stderr, "velmora needs a display (DISPLAY or WAYLAND_DISPLAY); to run headless, set SDL_VIDEODRIVER=dummy\n");
+    return kNoDisplayStatus;
+  }
+  // A display that does not answer must not leave a copy playing with no window to show it.
+  const std::string failure = UserDisplayFailure();
+  if (!failure.empty()) {
+    const char* display = DisplayName();
+    std::fprintf(stderr, "velmora cannot open the display %s: %s\n", display != nullptr ? display : "", failure.c_str());
     return kNoDisplayStatus;
   }
   std::string line = JoinArguments(argc, argv);

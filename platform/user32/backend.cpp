@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/user32/backend_private.h"
 #include "platform/user32/user32_control.h"
@@ -14,8 +15,14 @@ bool IsHeadlessDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
+std::string g_displayFailure;  // SDL's reason when its video could not start
+
 bool OpenSdlVideo() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    g_displayFailure = SDL_GetError();
+    if (g_displayFailure.empty()) g_displayFailure = "no video driver started";
+    return false;
+  }
   if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return false;
@@ -29,6 +36,11 @@ const WindowBackend& Backend() {
 }
 
 bool UserIsHeadless() { return Backend().headless; }
+
+std::string UserDisplayFailure() {
+  Backend();
+  return g_displayFailure;
+}
 
 int GetSystemMetrics(int index) {
   if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;

@@ -1,7 +1,8 @@
 // Extensions of the window-system stand-in that Win32 does not have: the frame metrics behind
 // AdjustWindowRectEx, the screen as the DirectDraw stand-in's primary surface writes it and as
 // tests read it back, where message boxes go in tests, the modal loop, and input as backends
-// report it. System code never calls these.
+// report it. System code never calls these; only the process entry asks whether the display
+// opened.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,10 @@ constexpr int kHeadlessScreenHeight = 768;
 // True when windows are records only (no display, or SDL's "dummy"/"offscreen" video driver).
 // Chosen once, on the first call of the window system.
 bool UserIsHeadless();
+
+// Why SDL's video could not start (its own message), so that the windows are records only
+// although a display was asked for; "" when it started or a headless driver was chosen.
+std::string UserDisplayFailure();
 
 // Pixels are 0x00RRGGBB, rows `pitchBytes` apart.
 //

@@ -104,7 +104,8 @@ class PlayerOnDisplay : public ::testing::Test {
   }
 
   // Starts a copy with its own audio file and waits for its window to show a frame of the
-  // chart; returns the X window id, empty when none came.
+  // chart; returns the X window id, or empty (the copy ended, what it said reported) when none
+  // came.
   std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
     runner_.SetEnv("SDL_DISKAUDIOFILE", MixFile(copies_++));
     *pid = runner_.Start(arguments);
@@ -114,7 +115,11 @@ class PlayerOnDisplay : public ::testing::Test {
       window = window.substr(0, window.find('\n'));
       return !window.empty() && TakeScreenshot() && BarCounter(ClientOrigin(window)) >= 0;
     });
-    return shown ? window : "";
+    if (shown) return window;
+    const ProgramResult ended = runner_.Wait(*pid, 0);
+    ADD_FAILURE() << "the copy showed no frame of the chart; its status " << ended.status << ", standard error: "
+                  << ended.errors;
+    return "";
   }
 
   // Where the sound of the copy started n-th (from 0) goes.

@@ -1,4 +1,4 @@
-// The velmora binary as a process: the no-display rule, -Q with no copy, the exit status of a
+// The velmora binary as a process: the no-display rules, -Q with no copy, the exit status of a
 // start-up error box (255), and the signals that end a running copy.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +21,18 @@ TEST(VelmoraProcessTest, WithoutADisplayItSaysSoAndEnds) {
   EXPECT_NE(result.errors.find("needs a display"), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << result.errors;
   EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
+}
+
+// A display named but not answering (a server gone or resetting) ends the copy too, instead of
+// leaving it to play with no window.
+TEST(VelmoraProcessTest, ADisplayThatDoesNotAnswerEndsIt) {
+  ProgramRunner runner;
+  runner.SetEnv("DISPLAY", ":9999");
+  runner.SetEnv("WAYLAND_DISPLAY", "");
+  runner.SetEnv("SDL_VIDEODRIVER", "x11");
+  const ProgramResult result = runner.Run({"-P", "song.bme"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.errors.find("cannot open the display :9999: "), std::string::npos) << result.errors;
 }
 
 TEST(VelmoraProcessTest, ExitStatuses) {
