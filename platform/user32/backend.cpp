@@ -15,7 +15,14 @@ bool IsHeadlessDriver(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
-std::string g_displayFailure;  // SDL's reason when its video could not start
+// SDL falls back to its offscreen driver by itself when no real one starts: only a headless
+// driver named in SDL_VIDEODRIVER is the user's choice.
+bool ChoseHeadlessDriver() {
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return chosen != nullptr && IsHeadlessDriver(chosen);
+}
+
+std::string g_displayFailure;  // why no display opened, when one was wanted
 
 bool OpenSdlVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -24,6 +31,7 @@ bool OpenSdlVideo() {
     return false;
   }
   if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) return true;
+  if (!ChoseHeadlessDriver()) g_displayFailure = "no video driver reaches it";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return false;
 }

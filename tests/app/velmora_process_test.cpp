@@ -24,15 +24,17 @@ TEST(VelmoraProcessTest, WithoutADisplayItSaysSoAndEnds) {
 }
 
 // A display named but not answering (a server gone or resetting) ends the copy too, instead of
-// leaving it to play with no window.
+// leaving it to play with no window; with no driver named, SDL would fall back to offscreen.
 TEST(VelmoraProcessTest, ADisplayThatDoesNotAnswerEndsIt) {
-  ProgramRunner runner;
-  runner.SetEnv("DISPLAY", ":9999");
-  runner.SetEnv("WAYLAND_DISPLAY", "");
-  runner.SetEnv("SDL_VIDEODRIVER", "x11");
-  const ProgramResult result = runner.Run({"-P", "song.bme"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.errors.find("cannot open the display :9999: "), std::string::npos) << result.errors;
+  for (const char* driver : {"x11", ""}) {
+    ProgramRunner runner;
+    runner.SetEnv("DISPLAY", ":9999");
+    runner.SetEnv("WAYLAND_DISPLAY", "");
+    runner.SetEnv("SDL_VIDEODRIVER", driver);
+    const ProgramResult result = runner.Run({"-P", "song.bme"});
+    EXPECT_EQ(result.status, 2) << "driver '" << driver << "'";
+    EXPECT_NE(result.errors.find("cannot open the display :9999: "), std::string::npos) << result.errors;
+  }
 }
 
 TEST(VelmoraProcessTest, ExitStatuses) {
