@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/render_runner.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ double SecondsOf(const std::string& path) {
 double DemoSeconds(const TempDir& dir) {
   static const double seconds = [&dir] {
     const std::string wav = (dir.path() / "length.wav").string();
-    RunProgram({VELMORA_RENDER, kDemo, "-o", wav, "-q"}, dir.path().string());
+    RunChild({VELMORA_RENDER, kDemo, "-o", wav, "-q"});
     return SecondsOf(wav);
   }();
   return seconds;
@@ -39,8 +39,7 @@ void RenderDemo(benchmark::State& state, const char* output, int scale) {
   double wallSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const RunResult run =
-        RunProgram({VELMORA_RENDER, kDemo, "-o", out, "-q", "--scale", std::to_string(scale)}, dir.path().string());
+    const ChildResult run = RunChild({VELMORA_RENDER, kDemo, "-o", out, "-q", "--scale", std::to_string(scale)});
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (run.status != 0) state.SkipWithError(run.err.c_str());
   }

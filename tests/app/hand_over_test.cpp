@@ -3,7 +3,6 @@
 // running a third start changes nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,9 +38,9 @@ bool WaitForCopies(int wanted) {
   return false;
 }
 
-bool StillRunning(pid_t child) {
+bool StillRunning(ProgramRunner& runner, pid_t child) {
   usleep(500000);  // time for a posted command to arrive and act
-  return waitpid(child, nullptr, WNOHANG) == 0;
+  return runner.Running(child);
 }
 
 TEST(HandOverTest, BetweenProcesses) {
@@ -62,15 +61,15 @@ TEST(HandOverTest, BetweenProcesses) {
   ASSERT_TRUE(WaitForCopies(1));
   EXPECT_EQ(runner.Run({"-D", "-Q"}).status, 1) << "-Q with -D is not forwarded but still ends this start";
   EXPECT_EQ(runner.Run({"-Q"}).status, 1);
-  EXPECT_TRUE(StillRunning(locked));
+  EXPECT_TRUE(StillRunning(runner, locked));
 
   // Two copies: a third start posts nothing and ends with 1.
   const pid_t second = runner.Start({"-D", chart});
   ASSERT_TRUE(WaitForCopies(2));
   EXPECT_EQ(runner.Run({"-N1", "-P"}).status, 1);
   EXPECT_EQ(runner.Run({"-Q"}).status, 1);
-  EXPECT_TRUE(StillRunning(locked));
-  EXPECT_TRUE(StillRunning(second));
+  EXPECT_TRUE(StillRunning(runner, locked));
+  EXPECT_TRUE(StillRunning(runner, second));
   // The runner kills and reaps both.
 }
 

@@ -1,9 +1,6 @@
 // The velmora binary on an Xvfb display of the test's own, driven as a person or an editor would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "playback/playfield_layout.h"
 #include "tests/app/program_run.h"
 #include "tests/comdlg32/fake_program.h"
+#include "tests/support/child_program.h"
 #include "tests/support/png_image.h"
 #include "tests/support/riff.h"
 #include "tests/support/temp_dir.h"
@@ -61,16 +59,6 @@ struct Point {
   int x;
   int y;
 };
-
-bool HaveProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0, end; start <= folders.size(); start = end + 1) {
-    end = std::min(folders.find(':', start), folders.size());
-    if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 // Polls `condition` until it holds or the deadline passes.
 bool Eventually(const std::function<bool()>& condition) {
@@ -173,10 +161,10 @@ class PlayerOnDisplay : public ::testing::Test {
   }
 
   static bool Press(const std::string& window, const char* key) {
-    return RunProgram({"xdotool", "windowfocus", "--sync", window, "key", key}) == 0;
+    return RunChild({"xdotool", "windowfocus", "--sync", window, "key", key}).status == 0;
   }
 
-  static bool StillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+  bool StillRunning(pid_t pid) { return runner_.Running(pid); }
 
   Xvfb xvfb_{1024, 768};  // declared first: stopped after the runner has ended every copy
   ProgramRunner runner_;
@@ -187,7 +175,7 @@ class PlayerOnDisplay : public ::testing::Test {
  private:
   bool ReadSpriteSheet() {
     const std::string path = runner_.folder() + "/sprites.ppm";
-    return RunProgram({"convert", std::string(VELMORA_SOURCE_DIR) + "/resources/sprites.bmp", "ppm:" + path}) == 0 &&
+    return RunChild({"convert", std::string(VELMORA_SOURCE_DIR) + "/resources/sprites.bmp", "ppm:" + path}).status == 0 &&
            ReadPpm(path, sheet_);
   }
 
@@ -251,9 +239,9 @@ TEST_F(PlayerOnDisplay, DoubleClickOpensAnotherChart) {
   ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   ASSERT_EQ(WindowName(window), kChartTitle);
 
-  ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", window, "100", "100", "click", "--repeat", "2", "--delay",
-                        "80", "1"}),
-            0);
+  const ChildResult click =
+      RunChild({"xdotool", "mousemove", "--window", window, "100", "100", "click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_EQ(click.status, 0) << click.err;
   EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
   EXPECT_TRUE(StillRunning(pid));
 }

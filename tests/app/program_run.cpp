@@ -1,27 +1,10 @@
 #include "tests/app/program_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 extern char** environ;
-
-namespace {
-constexpr int kPollMs = 10;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 ProgramRunner::ProgramRunner() {
   char pattern[] = "/tmp/velmora-run-XXXXXX";
@@ -33,10 +16,7 @@ ProgramRunner::ProgramRunner() {
 }
 
 ProgramRunner::~ProgramRunner() {
-  for (const Child& child : children_) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-  }
+  children_.clear();  // the copies end before the folder that holds their sockets goes
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
@@ -52,38 +32,26 @@ void ProgramRunner::SetEnv(const std::string& name, const std::string& value) {
 pid_t ProgramRunner::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {VELMORA_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (std::string& e : environment_) env.push_back(e.data());
-  env.push_back(nullptr);
-  const std::string errors = folder_ + "/stderr-" + std::to_string(started_++);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = -1;
-  const int failed = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  children_.push_back(Child{child, errors});
-  return child;
+  auto child = std::make_unique<ChildProgram>();
+  if (!child->Start(argv, &environment_)) return -1;
+  children_.push_back(std::move(child));
+  return children_.back()->pid();
+}
+
+std::vector<std::unique_ptr<ChildProgram>>::iterator ProgramRunner::Find(pid_t child) {
+  return std::find_if(children_.begin(), children_.end(),
+                      [&](const std::unique_ptr<ChildProgram>& c) { return c->pid() == child; });
+}
+
+bool ProgramRunner::Running(pid_t child) {
+  const auto it = Find(child);
+  return it != children_.end() && (*it)->Running();
 }
 
 ProgramResult ProgramRunner::Wait(pid_t child, int timeoutMs) {
-  const auto it = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.pid == child; });
+  const auto it = Find(child);
   if (it == children_.end()) return {-1, ""};
-  const std::string errorsFile = it->errorsFile;
-  int status = 0;
-  pid_t done = 0;
-  for (int waited = 0; (done = waitpid(child, &status, WNOHANG)) == 0 && waited < timeoutMs; waited += kPollMs) {
-    usleep(kPollMs * 1000);
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const ChildResult result = (*it)->Wait(timeoutMs);
   children_.erase(it);
-  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errorsFile), signal};
+  return {result.status, result.err, result.signal};
 }

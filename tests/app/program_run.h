@@ -5,8 +5,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_program.h"
 
 struct ProgramResult {
   int status;  // exit status; -1 when killed or not started
@@ -25,6 +28,8 @@ class ProgramRunner {
   void SetEnv(const std::string& name, const std::string& value);
   // Starts the binary with these arguments; -1 when it cannot be started.
   pid_t Start(const std::vector<std::string>& arguments);
+  // Whether the child still runs; one that has ended stays for Wait to report.
+  bool Running(pid_t child);
   // Waits up to timeoutMs for the child; kills it after that (status -1).
   ProgramResult Wait(pid_t child, int timeoutMs);
   ProgramResult Run(const std::vector<std::string>& arguments, int timeoutMs = 10000) {
@@ -33,12 +38,9 @@ class ProgramRunner {
   const std::string& folder() const { return folder_; }
 
  private:
+  std::vector<std::unique_ptr<ChildProgram>>::iterator Find(pid_t child);
+
   std::string folder_;
   std::vector<std::string> environment_;
-  struct Child {
-    pid_t pid;
-    std::string errorsFile;
-  };
-  std::vector<Child> children_;
-  int started_ = 0;
+  std::vector<std::unique_ptr<ChildProgram>> children_;
 };

@@ -1,8 +1,6 @@
 // velmora-dump: the compiled chart as JSON, UTF-8 texts, failures on standard error.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,15 +8,10 @@
 #include <vector>
 
 #include "tests/support/chart_text_samples.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-struct DumpResult {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,13 +20,9 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-DumpResult Dump(const TempDir& dir, const std::string& arguments) {
-  const std::filesystem::path out = dir.path() / "out.txt";
-  const std::filesystem::path err = dir.path() / "err.txt";
-  const std::string command =
-      std::string(VELMORA_DUMP) + " " + arguments + " >" + out.string() + " 2>" + err.string();
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+ChildResult Dump(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), VELMORA_DUMP);
+  return RunChild(arguments);
 }
 
 // The example of the README.
@@ -87,7 +76,7 @@ const char kExampleJson[] = R"({
 
 TEST(VelmoraDump, PrintsTheCompiledChart) {
   TempDir dir;
-  const DumpResult run = Dump(dir, dir.Write("example.bme", kExample).string());
+  const ChildResult run = Dump({dir.Write("example.bme", kExample)});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kExampleJson);
 }
@@ -99,7 +88,7 @@ TEST(VelmoraDump, WritesTextsAsUtf8Json) {
       "#ARTIST caf\xC3\xA9\r\n"              // already UTF-8
       "#GENRE \"q\" \\ \x01 \x80\r\n"        // to escape; 0x80 is no CP932 character
       "#00211:01\r\n";
-  const DumpResult run = Dump(dir, dir.Write("texts.bme", chart).string());
+  const ChildResult run = Dump({dir.Write("texts.bme", chart)});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"title\": \"ソング\",\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"artist\": \"café\",\n"), std::string::npos) << run.out;
@@ -112,7 +101,7 @@ TEST(VelmoraDump, ShowsEachChartsTextsInItsOwnEncoding) {
   ScopedEncodingOverride none(nullptr);  // the child inherits the environment
   TempDir dir;
   for (const ChartTextSample& sample : ChartTextSamples()) {
-    const DumpResult run = Dump(dir, dir.Write("sample.bme", sample.Chart()).string());
+    const ChildResult run = Dump({dir.Write("sample.bme", sample.Chart())});
     ASSERT_EQ(run.status, 0) << sample.name << ": " << run.err;
     for (const std::string& line : {"\"title\": \"" + sample.title + "\",\n",
                                     "\"artist\": \"" + sample.artist + "\",\n",
@@ -132,10 +121,9 @@ TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {
   for (const auto& entry : std::filesystem::directory_iterator(cases)) {
     if (entry.path().extension() == ".bme") charts.push_back(entry.path());
   }
-  TempDir dir;
   for (const std::filesystem::path& chart : charts) {
     const std::filesystem::path reference = cases / chart.filename().replace_extension(".json");
-    const DumpResult run = Dump(dir, chart.string());
+    const ChildResult run = Dump({chart});
     EXPECT_EQ(run.status, 0) << chart << ": " << run.err;
     EXPECT_TRUE(run.out == ReadFile(reference)) << chart << " differs from " << reference;
   }
@@ -143,17 +131,17 @@ TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {
 
 TEST(VelmoraDump, ReportsFailuresOnStandardError) {
   TempDir dir;
-  const DumpResult missing = Dump(dir, (dir.path() / "missing.bme").string());
+  const ChildResult missing = Dump({dir.path() / "missing.bme"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("velmora-dump: cannot read"), std::string::npos) << missing.err;
 
-  const DumpResult shortChart = Dump(dir, dir.Write("short.bme", "#00011:01\r\n").string());
+  const ChildResult shortChart = Dump({dir.Write("short.bme", "#00011:01\r\n")});
   EXPECT_EQ(shortChart.status, 1);
   EXPECT_EQ(shortChart.out, "");
   EXPECT_NE(shortChart.err.find("does not compile"), std::string::npos) << shortChart.err;
 
-  EXPECT_EQ(Dump(dir, "").status, 2) << "no chart named";
+  EXPECT_EQ(Dump({}).status, 2) << "no chart named";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // errors and interrupts.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,11 +15,11 @@
 #include <vector>
 
 #include "tests/playback/golden_charts.h"
+#include "tests/support/child_program.h"
 #include "tests/support/png_image.h"
 #include "tests/support/riff.h"
 #include "tests/support/sndfile_reference.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/render_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +58,9 @@ std::string WhiteBmp() {
 
 class RenderTool : public ::testing::Test {
  protected:
-  RunResult Render(std::vector<std::string> arguments) {
+  ChildResult Render(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), VELMORA_RENDER);
-    return RunProgram(arguments, dir.path().string());
+    return RunChild(arguments);
   }
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
   std::string Chart(const std::string& text) const { return dir.Write("chart.bme", text).string(); }
@@ -131,7 +132,7 @@ TEST_F(RenderTool, FramesEqualThePlaybackGoldenFrames) {
       for (const auto& [name, bytes] : GoldenChartImages()) dir.Write(name, bytes);
     }
     const std::string out = Path(std::string(c.golden) + "_x" + std::to_string(c.scale));
-    const RunResult run = Render({Chart(c.chart), "-o", out, "--scale", std::to_string(c.scale), "-q"});
+    const ChildResult run = Render({Chart(c.chart), "-o", out, "--scale", std::to_string(c.scale), "-q"});
     ASSERT_EQ(run.status, 0) << run.err;
     for (int t : c.times) {
       char frame[32];
@@ -157,23 +158,23 @@ TEST_F(RenderTool, TwoRendersAreIdentical) {
   dir.Write("b.wav", Tone(30, 80));
   const std::string chart = Chart(kClickChart);
   for (const char* name : {"one", "two"}) {
-    const RunResult run = Render({chart, "-o", Path(name), "-q", "--tail", "0"});
+    const ChildResult run = Render({chart, "-o", Path(name), "-q", "--tail", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
   }
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(Path("one"))) files.push_back(entry.path().filename().string());
   ASSERT_GT(files.size(), 400u);  // 7.4 s at 60 fps, and audio.wav
   for (const std::string& f : files) {
-    EXPECT_TRUE(ReadWhole(Path("one/" + f)) == ReadWhole(Path("two/" + f))) << f << " differs between runs";
+    EXPECT_TRUE(ReadFileBytes(Path("one/" + f)) == ReadFileBytes(Path("two/" + f))) << f << " differs between runs";
   }
   // Videos too, to the byte: neither the encoders nor the containers may add anything of their own.
   for (const char* extension : {".mkv", ".mp4", ".webm"}) {
     for (const char* name : {"one", "two"}) {
-      const RunResult run = Render({chart, "-o", Path(name + std::string(extension)), "-q", "--tail", "0"});
+      const ChildResult run = Render({chart, "-o", Path(name + std::string(extension)), "-q", "--tail", "0"});
       ASSERT_EQ(run.status, 0) << run.err;
     }
-    EXPECT_TRUE(ReadWhole(Path(std::string("one") + extension)) == ReadWhole(Path(std::string("two") + extension)))
-        << extension << " differs between runs";
+    const std::string one = Path(std::string("one") + extension), two = Path(std::string("two") + extension);
+    EXPECT_TRUE(ReadFileBytes(one) == ReadFileBytes(two)) << extension << " differs between runs";
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(RenderTool, LengthIsTheChartPlusTheTailOrUntilSilence) {
   for (const LengthCase& c : cases) {
     std::vector<std::string> arguments = {Chart(c.chart), "-o", Path("out.flac"), "-q"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const RunResult run = Render(arguments);
+    const ChildResult run = Render(arguments);
     ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
     const double lengthMs = Sound(Path("out.flac")).size() / 2 * 1000.0 / kRate;
     EXPECT_GE(lengthMs, c.expectedMs) << c.what;
@@ -247,25 +248,21 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
       arguments.push_back(a == "CHART" ? Path("chart.bme") : a == "OUT" ? Path("out.wav") : Path(a));
       if (a == "-o" || a.rfind("--", 0) == 0 || std::isdigit(static_cast<unsigned char>(a[0]))) arguments.back() = a;
     }
-    const RunResult run = Render(arguments);
+    const ChildResult run = Render(arguments);
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.err.rfind("velmora-render: ", 0), 0u) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
     ExpectNoOutput(Path("out.wav"));
   }
-  EXPECT_EQ(ReadWhole(Path("full/keep.txt")), "x");
+  EXPECT_EQ(ReadFileBytes(Path("full/keep.txt")), "x");
 }
 
 TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {
   const std::string out = Path("frames");
-  pid_t child = -1;
-  std::vector<std::string> argv = {VELMORA_RENDER, std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme", "-o", out,
-                                   "--scale", "8", "-q"};
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  ASSERT_EQ(posix_spawn(&child, args[0], nullptr, nullptr, args.data(), environ), 0);
+  const std::string demo = std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme";
+  ChildProgram render;
+  ASSERT_TRUE(render.Start({VELMORA_RENDER, demo, "-o", out, "--scale", "8", "-q"}));
   // Until the first frames are written: the render is then well under way.
   for (int i = 0; i < 500 && !fs::exists(out); ++i) {
     bool started = false;
@@ -275,10 +272,9 @@ TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {
     if (started) break;
     usleep(10000);
   }
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  kill(render.pid(), SIGINT);
+  const ChildResult run = render.Wait();
+  EXPECT_EQ(run.status, 1) << "signal " << run.signal << ": " << run.err;
   ExpectNoOutput(out);
 }
 
@@ -296,7 +292,7 @@ TEST_F(RenderTool, VideoShowsTheImageWithinOneFrameOfItsSound) {
   for (const char* name : {"sync.mkv", "sync.mp4"}) {
     SCOPED_TRACE(name);
     const std::string video = Path(name);
-    const RunResult run = Render({chart, "-o", video, "-q", "--tail", "0"});
+    const ChildResult run = Render({chart, "-o", video, "-q", "--tail", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string grey = Path("video.gray"), pcm = Path("audio.raw");
     for (const std::vector<std::string>& decode :
@@ -304,17 +300,17 @@ TEST_F(RenderTool, VideoShowsTheImageWithinOneFrameOfItsSound) {
                                    "-pix_fmt", "gray", grey},
           std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", video, "-map", "0:a", "-f", "s16le", "-ac",
                                    "2", "-ar", "44100", pcm}}) {
-      const RunResult r = RunProgram(decode, dir.path().string());
+      const ChildResult r = RunChild(decode);
       ASSERT_EQ(r.status, 0) << r.err;
     }
-    const std::string frames = ReadWhole(grey);
+    const std::string frames = ReadFileBytes(grey);
     const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight;
     double imageMs = -1;
     for (std::size_t f = 0; f * frameBytes < frames.size() && imageMs < 0; ++f) {
       const auto luma = static_cast<unsigned char>(frames[f * frameBytes + kImageY * kWidth + kImageX]);
       if (luma > 200) imageMs = f * kFrameMs;
     }
-    const std::string audio = ReadWhole(pcm);
+    const std::string audio = ReadFileBytes(pcm);
     std::vector<std::int16_t> samples(audio.size() / 2);
     std::memcpy(samples.data(), audio.data(), samples.size() * 2);
     const std::vector<double> onsets = Onsets(samples);
@@ -334,15 +330,13 @@ TEST_F(RenderTool, DemoVideoHasTheScaledSizeTheRateAndCdAudio) {
   for (const ProbeCase& c : {ProbeCase{1, 60}, ProbeCase{2, 30}}) {
     const std::string video = Path("demo.mp4");
     // The last measures only, to keep the test short.
-    const RunResult run = Render({std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme", "-o", video, "-N", "17",
+    const ChildResult run = Render({std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme", "-o", video, "-N", "17",
                                   "--tail", "0", "-q", "--scale", std::to_string(c.scale), "--fps",
                                   std::to_string(c.fps)});
     ASSERT_EQ(run.status, 0) << run.err;
-    const RunResult probe =
-        RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                    "stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels", "-of",
-                    "compact=p=0", video},
-                   dir.path().string());
+    const ChildResult probe = RunChild({"ffprobe", "-v", "error", "-show_entries",
+                                        "stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,channels",
+                                        "-of", "compact=p=0", video});
     ASSERT_EQ(probe.status, 0) << probe.err;
     const std::string expectedVideo = "codec_name=h264|codec_type=video|width=" + std::to_string(kWidth * c.scale) +
                                       "|height=" + std::to_string(kHeight * c.scale) +

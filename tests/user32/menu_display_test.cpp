@@ -9,6 +9,7 @@
 #include "platform/user32/popup_drawing_private.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "tests/support/child_program.h"
 #include "tests/support/png_image.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_tools.h"
@@ -41,7 +42,7 @@ LRESULT MenuShotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case kTakeScreenshot:
       Sleep(200);  // the X server shows a presented picture a moment later
       g_observed.tookShot = Screenshot(g_observed.display, g_observed.screenshotPath, g_observed.shot);
-      RunProgram({"xdotool", "key", "Escape"});
+      RunChild({"xdotool", "key", "Escape"});
       return 0;
     case WM_EXITMENULOOP:
       g_observed.menuClosed = true;
@@ -61,8 +62,6 @@ void AddEntry(HWND window, UINT id, const char* text) {
   info.dwTypeData = const_cast<char*>(text);
   ASSERT_TRUE(InsertMenuItemA(GetSystemMenu(window, FALSE), 0xFFFF, TRUE, &info));
 }
-
-bool HaveProgram(const char* name) { return RunProgram({"sh", "-c", std::string("command -v ") + name + " >/dev/null"}) == 0; }
 
 TEST(RealWindowMenu, AltSpaceShowsTheSystemMenuOverTheWindow) {
   if (!HaveProgram("xdotool") || !HaveProgram("import")) GTEST_SKIP() << "xdotool or ImageMagick's import is missing";
@@ -92,7 +91,9 @@ TEST(RealWindowMenu, AltSpaceShowsTheSystemMenuOverTheWindow) {
   ClientToScreen(window, &origin);
 
   // xdotool gives the window the keyboard (there is no window manager to do it) and presses the keys.
-  ASSERT_EQ(RunProgram({"xdotool", "search", "--sync", "--name", kTitle, "windowfocus", "--sync", "key", "alt+space"}), 0);
+  const ChildResult keys =
+      RunChild({"xdotool", "search", "--sync", "--name", kTitle, "windowfocus", "--sync", "key", "alt+space"});
+  ASSERT_EQ(keys.status, 0) << keys.err;
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -2,7 +2,6 @@
 // messages, and a CP932 title reads as UTF-8.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,23 +12,12 @@
 #include "platform/user32/resources.h"
 #include "platform/user32/window_private.h"
 #include "tests/support/bmp_fields.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/user32/logged_window.h"
 #include "tests/video/xvfb.h"
 
 namespace {
-
-// The command's standard output, without the final newline; empty when it failed.
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  if (pclose(pipe) != 0) return "";
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
 
 class RealWindow : public LoggedWindows {
  protected:
@@ -46,7 +34,7 @@ class RealWindow : public LoggedWindows {
   }
   void SetUp() override {
     if (xvfb_->display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
-    if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_FALSE(UserIsHeadless()) << "SDL's x11 driver runs on " << xvfb_->display();
     LoggedWindows::SetUp();
   }
@@ -56,7 +44,7 @@ class RealWindow : public LoggedWindows {
     *window = Make(title, WS_POPUP | WS_VISIBLE);
     for (int attempt = 0; attempt < 50; ++attempt) {
       DispatchQueued();
-      const std::string id = Shell(std::string("xdotool search --name '^") + title + "$'");
+      const std::string id = ProgramOutput({"xdotool", "search", "--name", std::string("^") + title + "$"});
       if (!id.empty()) return id.substr(0, id.find('\n'));
       Sleep(20);
     }
@@ -85,11 +73,14 @@ TEST_F(RealWindow, AKeyPressAndADoubleClickArriveAsMessages) {
   HWND window = nullptr;
   const std::string id = MakeShown("Velmora input test", &window);
   ASSERT_FALSE(id.empty()) << "xdotool finds the SDL window by its title";
-  ASSERT_FALSE(Shell("xdotool windowfocus --sync " + id + " key Return; echo done").empty());
+  const ChildResult key = RunChild({"xdotool", "windowfocus", "--sync", id, "key", "Return"});
+  ASSERT_EQ(key.status, 0) << key.err;
   EXPECT_TRUE(Await(WM_KEYDOWN, VK_RETURN)) << "Enter reached the procedure as WM_KEYDOWN 13";
 
   g_seen.clear();
-  ASSERT_FALSE(Shell("xdotool mousemove --window " + id + " 30 20 click --repeat 2 --delay 60 1; echo done").empty());
+  const ChildResult click =
+      RunChild({"xdotool", "mousemove", "--window", id, "30", "20", "click", "--repeat", "2", "--delay", "60", "1"});
+  ASSERT_EQ(click.status, 0) << click.err;
   EXPECT_TRUE(Await(WM_LBUTTONDBLCLK, MK_LBUTTON)) << "the second press of the double click";
   bool pressFirst = false;
   for (const Seen& s : g_seen) {
@@ -109,7 +100,7 @@ TEST_F(RealWindow, ACp932TitleReadsAsUtf8) {
   // "-Trance- テスト  [誰か] " in CP932.
   ASSERT_TRUE(SetWindowTextA(window, "-Trance- \x83\x65\x83\x58\x83\x67  [\x92\x4e\x82\xa9] "));
   DispatchQueued();
-  EXPECT_EQ(Shell("xdotool getwindowname " + id), "-Trance- テスト  [誰か] ");
+  EXPECT_EQ(ProgramOutput({"xdotool", "getwindowname", id}), "-Trance- テスト  [誰か] ");
 }
 
 // A 32 × 32 8-bit icon: the top half red, the bottom half blue (rows are stored bottom-up).
@@ -124,7 +115,7 @@ std::string IconFile() {
 }
 
 TEST_F(RealWindow, TheWindowShowsItsClassIcon) {
-  if (Shell("command -v xprop").empty()) GTEST_SKIP() << "xprop is not installed";
+  if (!HaveProgram("xprop")) GTEST_SKIP() << "xprop is not installed";
   static const std::string file = IconFile();
   static const ResourceEntry entries[] = {
       {103, ResourceKind::kIcon, reinterpret_cast<const BYTE*>(file.data()), file.size()}};
@@ -143,11 +134,11 @@ TEST_F(RealWindow, TheWindowShowsItsClassIcon) {
   std::string id;
   for (int attempt = 0; attempt < 50 && id.empty(); ++attempt, Sleep(20)) {
     DispatchQueued();
-    id = Shell("xdotool search --name '^Velmora icon test$'");
+    id = ProgramOutput({"xdotool", "search", "--name", "^Velmora icon test$"});
   }
   ASSERT_FALSE(id.empty());
   const std::string xid = id.substr(0, id.find('\n'));
-  const std::string icon = Shell("xprop -notype -f _NET_WM_ICON 32c -id " + xid + " _NET_WM_ICON");
+  const std::string icon = ProgramOutput({"xprop", "-notype", "-f", "_NET_WM_ICON", "32c", "-id", xid, "_NET_WM_ICON"});
   // Width, height, then ARGB pixels row by row from the top.
   const std::string top = "32, 32, " + std::to_string(0xFFFF0000u) + ", ";
   ASSERT_NE(icon.find(top), std::string::npos) << "32 × 32, red at the top-left: " << icon.substr(0, 80);
