@@ -1,6 +1,7 @@
 // CBMS construction and release, and the event-list storage.
 #include "chart/chart.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -20,6 +21,14 @@ bool BmsEventList::Allocate(int32_t lastMeasure) {
     nMeasureNext[m] = nMeasureStart[m];
   }
   return true;
+}
+
+int32_t BmsEventList::LargestMeasure(int32_t lastMeasure) const {
+  int32_t largest = 0;
+  for (int32_t m = 0; m <= lastMeasure; ++m) {
+    largest = std::max(largest, nMeasureStart[m + 1] - nMeasureStart[m]);
+  }
+  return largest;
 }
 
 void BmsEventList::CloseGaps(int32_t lastMeasure) {

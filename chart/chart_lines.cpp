@@ -4,34 +4,68 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chart/byte_blocks.h"
 #include "chart/text_helpers.h"
 
 namespace {
 
 bool IsLineBreakByte(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
-const char* FindByte(const char* from, const char* to, char c) {
-  return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+// Bytes that may end or cut a line or change its data: every control byte up to LF (so NUL,
+// TAB and LF, and a few that charts never hold) and the underscore. Two comparisons a block.
+ByteBlock MayMatter(ByteBlock block) { return (block <= '\n') | (block == '_'); }
+
+// The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. `last`
+// (a NUL) is one, so no byte beyond it is read.
+const char* FindCandidate(const char* p, const char* last) {
+  for (; last - p >= static_cast<ptrdiff_t>(2 * kBlockBytes); p += 2 * kBlockBytes) {
+    const ByteBlock first = MayMatter(LoadBlock(p));
+    const ByteBlock second = MayMatter(LoadBlock(p + kBlockBytes));
+    if (LaneBits(first | second) == 0) continue;
+    const uint32_t bits = LaneBits(first) | LaneBits(second) << kBlockBytes;
+    return p + __builtin_ctz(bits);
+  }
+  char tail[2 * kBlockBytes] = {};
+  std::memcpy(tail, p, static_cast<size_t>(last - p) + 1);
+  const uint32_t bits =
+      LaneBits(MayMatter(LoadBlock(tail))) | LaneBits(MayMatter(LoadBlock(tail + kBlockBytes))) << kBlockBytes;
+  return p + __builtin_ctz(bits);
 }
 
 }  // namespace
 
-// Where the line at pos_ ends (its LF or zero byte, or the end of the text), and in
-// contentEnd where its kept bytes end.
-size_t ChartLineReader::LineEnd(size_t& contentEnd) const {
+// Where the line at pos_ ends (its LF or zero byte, or the end of the text, where the NUL after
+// it lies), and in contentEnd where its kept bytes end: before its first TAB, else before the
+// CR of a CR LF. One walk over the line finds both, and whether an underscore comes before the
+// content's end.
+size_t ChartLineReader::LineEnd(size_t& contentEnd) {
   const char* start = text_ + pos_;
-  const char* end = text_ + size_;
-  const char* lf = FindByte(start, end, '\n');
-  if (lf != nullptr) end = lf;
-  const char* zero = FindByte(start, end, '\0');
-  const bool endsAtLf = lf != nullptr && zero == nullptr;
-  if (zero != nullptr) end = zero;
-  const char* content = end;
-  if (endsAtLf && content > start && content[-1] == '\r') --content;
-  const char* tab = FindByte(start, content, '\t');
-  if (tab != nullptr) content = tab;
-  contentEnd = static_cast<size_t>(content - text_);
+  const char* last = text_ + size_;
+  const char* cut = nullptr;
+  underscores_ = false;
+  const char* end = start;
+  for (;; ++end) {
+    end = FindCandidate(end, last);
+    if (*end == '\n' || *end == '\0') break;
+    if (cut != nullptr) continue;
+    if (*end == '\t') cut = end;
+    if (*end == '_') underscores_ = true;
+  }
+  if (cut == nullptr) cut = *end == '\n' && end > start && end[-1] == '\r' ? end - 1 : end;
+  contentEnd = static_cast<size_t>(cut - text_);
   return static_cast<size_t>(end - text_);
+}
+
+void ChartLineReader::SkipLineEnds() {
+  while (pos_ < size_ && IsLineBreakByte(text_[pos_])) ++pos_;
+}
+
+void ChartLineReader::Begin(char* piece, size_t size) {
+  text_ = piece;
+  size_ = size;
+  pos_ = 0;
+  if (started_) SkipLineEnds();
+  started_ = true;
 }
 
 char* ChartLineReader::Next(size_t& length) {
@@ -40,7 +74,7 @@ char* ChartLineReader::Next(size_t& length) {
     const size_t end = LineEnd(contentEnd);
     const size_t start = pos_;
     pos_ = end;
-    while (pos_ < size_ && IsLineBreakByte(text_[pos_])) ++pos_;
+    SkipLineEnds();
     length = contentEnd - start;
     if (length < 5 || text_[start] != '#') continue;
     text_[contentEnd] = '\0';

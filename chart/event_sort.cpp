@@ -13,11 +13,7 @@
 
 namespace {
 
-struct Item {
-  uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
-                 // the differing bits of those and of the channel, packed
-  BmsEvent* event;
-};
+using Item = MeasureSorter::Item;
 
 constexpr int kBuckets = 256;
 
@@ -139,25 +135,22 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
   }
 }
 
-// Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
-// (2 x count) as scratch. A bit that is set in some items and clear in others is set in the OR
-// of them all and clear in the AND. Within a measure the differing bits of key and channel are
-// few, so they are mostly packed into one number, (key bits, channel bits), whose passes read
-// only the items; else the channel's passes go first, reading the records.
-void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
-  if (count < 2) {
-    // An empty group has no bit that differs; a single event is in order already.
-    if (count == 1) to[0] = from[0];
-    return;
-  }
+// Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch. A bit
+// that is set in some items and clear in others is set in the OR of them all and clear in the
+// AND. Within a measure the differing bits of key and channel are few, so they are mostly
+// packed into one number, (key bits, channel bits), whose passes read only the items; else the
+// channel's passes go first, reading the records.
+void SortGroup(BmsEvent** table, int32_t count, Item* items) {
+  // An empty group has no bit that differs; a single event is in order already.
+  if (count < 2) return;
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    items[i] = Item{KeyBitsOf(from[i]), from[i]};
+    items[i] = Item{KeyBitsOf(table[i]), table[i]};
     keyOr |= items[i].key;
     keyAnd &= items[i].key;
-    channelOr |= static_cast<uint32_t>(from[i]->nChannel);
-    channelAnd &= static_cast<uint32_t>(from[i]->nChannel);
+    channelOr |= static_cast<uint32_t>(table[i]->nChannel);
+    channelAnd &= static_cast<uint32_t>(table[i]->nChannel);
   }
   const Window key = DifferingBits(keyOr ^ keyAnd);
   const Window channel = DifferingBits(channelOr ^ channelAnd);
@@ -170,7 +163,7 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
     MergeSort(sorted, spare, count);
   } else if (packs) {
     for (int32_t i = 0; i < count; ++i) {
-      const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
+      const uint64_t channelBits = static_cast<uint32_t>(table[i]->nChannel) >> channel.shift;
       items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
     }
     SortByWindow(sorted, spare, count, Window{0, key.width + channel.width},
@@ -180,7 +173,7 @@ void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items)
                  [](const Item& item) { return static_cast<uint64_t>(item.event->nChannel); });
     SortByWindow(sorted, spare, count, key, [](const Item& item) { return item.key; });
   }
-  for (int32_t i = 0; i < count; ++i) to[i] = sorted[i].event;
+  for (int32_t i = 0; i < count; ++i) table[i] = sorted[i].event;
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
@@ -218,44 +211,31 @@ void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEve
 
 }  // namespace
 
-namespace {
-
-// Sorts each group of `grouped` into the same place in `table` (which may be `grouped`),
-// group g being [first[g], first[g + 1]), and visits it.
-bool SortGroups(BmsEvent* const* grouped, BmsEvent** table, const int32_t* first, int32_t groups,
-                int32_t largest, const SortedMeasure& visit) {
-  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
-  if (items == nullptr) return false;
-  for (int32_t g = 0; g < groups; ++g) {
-    const int32_t size = first[g + 1] - first[g];
-    SortGroup(grouped + first[g], table + first[g], size, items.get());
-    if (visit && size > 0) visit(table + first[g], size);
-  }
-  return true;
+bool MeasureSorter::Reserve(int32_t largest) {
+  if (largest <= largest_) return true;
+  items_.reset(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
+  largest_ = items_ != nullptr ? largest : 0;
+  return items_ != nullptr;
 }
 
-}  // namespace
+void MeasureSorter::Sort(BmsEvent** table, int32_t count) {
+  SortGroup(table, count, items_.get());
+}
 
-bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
-  if (count < 2) {
-    if (count == 1 && visit) visit(table, 1);
-    return true;
-  }
+bool SortEvents(BmsEvent** table, int32_t count) {
+  if (count < 2) return true;
   Groups groups;
   FindGroups(table, count, groups);
-  std::unique_ptr<BmsEvent*[]> regrouped;
+  MeasureSorter sorter;
+  if (!sorter.Reserve(groups.largest)) return false;
   if (!groups.inOrder) {
-    regrouped.reset(new (std::nothrow) BmsEvent*[count]);
-    if (regrouped == nullptr) return false;
-    Regroup(table, count, groups, regrouped.get());
+    std::unique_ptr<BmsEvent*[]> grouped(new (std::nothrow) BmsEvent*[count]);
+    if (grouped == nullptr) return false;
+    Regroup(table, count, groups, grouped.get());
+    std::copy(grouped.get(), grouped.get() + count, table);
   }
-  BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  return SortGroups(grouped, table, groups.first, groups.last + 1, groups.largest, visit);
-}
-
-bool SortGroupedEvents(BmsEvent** table, const int32_t* groupStarts, int32_t groups,
-                       const SortedMeasure& visit) {
-  int32_t largest = 0;
-  for (int32_t g = 0; g < groups; ++g) largest = std::max(largest, groupStarts[g + 1] - groupStarts[g]);
-  return SortGroups(table, table, groupStarts, groups, largest, visit);
+  for (int32_t g = 0; g <= groups.last; ++g) {
+    sorter.Sort(table + groups.first[g], groups.first[g + 1] - groups.first[g]);
+  }
+  return true;
 }

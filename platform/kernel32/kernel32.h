@@ -11,7 +11,8 @@
 //   SetAnsiCodePageFromText  decides a chart's encoding from its bytes and makes it the ANSI
 //                       code page, as Windows would if the chart's author's locale were set;
 //                       the window title and the file name resolver then read the chart's
-//                       texts in it. The decision: DetectTextCodePage (text_encoding.h).
+//                       texts in it. The decision: DetectTextCodePage (text_encoding.h);
+//                       for a text read in pieces, a TextCodePageDetector that saw them.
 //
 // See also clock.h (the process clock and its virtual mode) and file_names.h (how names from
 // charts and dialogs are found on a Linux file system).
@@ -25,8 +26,11 @@ void OutputDebugStringA(LPCSTR text);
 void Sleep(DWORD milliseconds);
 UINT GetACP();
 
+class TextCodePageDetector;
+
 // Returns the code page now in force. Thread-safe, as is GetACP.
 UINT SetAnsiCodePageFromText(LPCSTR text, std::size_t size);
+UINT SetAnsiCodePageFromText(const TextCodePageDetector& text);
 
 // A listener receives every OutputDebugStringA text in place of standard error. Null restores
 // standard error. Not thread-safe: set it while no other thread writes debug output.
