@@ -7,13 +7,17 @@
 #include <new>
 
 #include "chart/timing.h"
+#include "platform/kernel32/kernel32.h"
 
 bool BmsEventList::Allocate(int32_t lastMeasure) {
   const size_t n = static_cast<size_t>(nCount);
   Free();
   // Both are plain data, written before they are read: the block needs no construction.
-  void* block = ::operator new(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)), std::nothrow);
+  const size_t bytes = n * (sizeof(BmsEvent) + sizeof(BmsEvent*));
+  void* block = ::operator new(bytes, std::nothrow);
   if (block == nullptr) return false;
+  // The largest block of a load, written through once: fewer faults on first touch.
+  PreferLargePages(block, bytes);
   pEvents = static_cast<BmsEvent*>(block);
   ppSorted = reinterpret_cast<BmsEvent**>(pEvents + n);
   for (int32_t m = 0; m <= lastMeasure; ++m) {

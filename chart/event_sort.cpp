@@ -48,50 +48,45 @@ Window DifferingBits(uint64_t diff) {
   return {shift, 64 - __builtin_clzll(diff) - shift};
 }
 
-// One stable counting pass from `from` into `to` by the digit (below `buckets`) that digitOf
-// gives of an item.
-template <typename Digit>
-void SortByDigit(const Item* from, Item* to, int32_t count, int buckets, Digit digitOf) {
-  int32_t next[kBuckets];
-  std::fill(next, next + buckets, 0);
-  for (int32_t i = 0; i < count; ++i) ++next[digitOf(from[i])];
-  int32_t total = 0;
-  for (int b = 0; b < buckets; ++b) total += std::exchange(next[b], total);
-  for (int32_t i = 0; i < count; ++i) to[next[digitOf(from[i])]++] = from[i];
+// A key of `width` bits sorted a digit at a time, in passes of at most 8 bits split evenly: 12
+// bits take two passes of 6 bits, whose 64 counters cost less than 256 of a byte.
+struct Digits {
+  int passes;
+  int bits;
+};
+
+Digits DigitsFor(int width) {
+  const int passes = (width + 7) / 8;
+  return {passes, passes == 0 ? 0 : (width + passes - 1) / passes};
 }
 
-int PassesFor(Window window) { return (window.width + 7) / 8; }
-
-// The window split evenly into its passes: 12 bits take two passes of 6 bits, whose 64
-// counters cost less than 256 of a byte.
-int DigitBitsFor(Window window) {
-  const int passes = PassesFor(window);
-  return passes == 0 ? 0 : (window.width + passes - 1) / passes;
-}
-
-// Stable passes by the window of valueOf(item), a digit at a time from its low end; `sorted`
-// ends up pointing at whichever of the two arrays holds the result.
-template <typename Value>
-void SortByWindow(Item*& sorted, Item*& spare, int32_t count, Window window, Value valueOf) {
-  const int digitBits = DigitBitsFor(window);
-  const unsigned digitMask = (1u << digitBits) - 1;
-  for (int bit = 0; bit < window.width; bit += digitBits) {
-    const int shift = window.shift + bit;
-    SortByDigit(sorted, spare, count, 1 << digitBits, [&](const Item& item) {
-      return static_cast<unsigned>(valueOf(item) >> shift) & digitMask;
-    });
-    std::swap(sorted, spare);
-  }
-}
-
-uint64_t LowBits(uint64_t value, int width) {
-  return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
-}
-
-// The radix passes over a window: each reads and writes every item and clears and sums its
+// The radix passes over a key: each reads and writes every item and clears and sums its
 // counters.
-int64_t RadixCost(Window window, int32_t count) {
-  return int64_t{PassesFor(window)} * (count + (int64_t{1} << DigitBitsFor(window)));
+int64_t RadixCost(int width, int32_t count) {
+  const Digits digits = DigitsFor(width);
+  return int64_t{digits.passes} * (count + (int64_t{1} << digits.bits));
+}
+
+// Stable counting passes by the low `width` bits of the items' keys, a digit at a time from the
+// low end, between `items` and `spare`; the last pass puts the events straight into the table.
+// With no bits at all the items are in order as they are, which is the table's.
+void RadixSort(Item* items, Item* spare, int32_t count, int width, BmsEvent** table) {
+  const Digits digits = DigitsFor(width);
+  const uint64_t digitMask = (uint64_t{1} << digits.bits) - 1;
+  for (int pass = 0; pass < digits.passes; ++pass) {
+    const int shift = pass * digits.bits;
+    int32_t next[kBuckets];
+    std::fill(next, next + (1 << digits.bits), 0);
+    for (int32_t i = 0; i < count; ++i) ++next[items[i].key >> shift & digitMask];
+    int32_t total = 0;
+    for (int b = 0; b < (1 << digits.bits); ++b) total += std::exchange(next[b], total);
+    if (pass + 1 == digits.passes) {
+      for (int32_t i = 0; i < count; ++i) table[next[items[i].key >> shift & digitMask]++] = items[i].event;
+    } else {
+      for (int32_t i = 0; i < count; ++i) spare[next[items[i].key >> shift & digitMask]++] = items[i];
+      std::swap(items, spare);
+    }
+  }
 }
 
 // What a merge sort costs an item, in the units of RadixCost: its comparisons are branches that
@@ -137,43 +132,42 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
 
 // Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch. A bit
 // that is set in some items and clear in others is set in the OR of them all and clear in the
-// AND. Within a measure the differing bits of key and channel are few, so they are mostly
-// packed into one number, (key bits, channel bits), whose passes read only the items; else the
-// channel's passes go first, reading the records.
+// AND. Within a measure the differing bits of key and channel are few, so they are packed into
+// one number, (key bits, channel bits), whose passes read only the items. The records are read
+// once: the channels wait in the scratch's second half until the keys are packed.
 void SortGroup(BmsEvent** table, int32_t count, Item* items) {
   // An empty group has no bit that differs; a single event is in order already.
   if (count < 2) return;
+  Item* spare = items + count;
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
-  uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
+  uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    items[i] = Item{KeyBitsOf(table[i]), table[i]};
-    keyOr |= items[i].key;
-    keyAnd &= items[i].key;
-    channelOr |= static_cast<uint32_t>(table[i]->nChannel);
-    channelAnd &= static_cast<uint32_t>(table[i]->nChannel);
+    const uint64_t key = KeyBitsOf(table[i]);
+    const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
+    items[i] = Item{key, table[i]};
+    spare[i].key = channel;
+    keyOr |= key;
+    keyAnd &= key;
+    channelOr |= channel;
+    channelAnd &= channel;
   }
   const Window key = DifferingBits(keyOr ^ keyAnd);
   const Window channel = DifferingBits(channelOr ^ channelAnd);
-  Item* sorted = items;
-  Item* spare = items + count;
-  const bool packs = key.width + channel.width <= 64;
-  const int64_t radixCost = packs ? RadixCost(Window{0, key.width + channel.width}, count)
-                                  : RadixCost(key, count) + RadixCost(channel, count);
-  if (radixCost > kMergeCostPerItem * count) {
+  const int width = key.width + channel.width;
+  // Wider than 64 bits is beyond any radix sort's cost.
+  if (width > 64 || RadixCost(width, count) > kMergeCostPerItem * count) {
+    Item* sorted = items;
     MergeSort(sorted, spare, count);
-  } else if (packs) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint64_t channelBits = static_cast<uint32_t>(table[i]->nChannel) >> channel.shift;
-      items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
-    }
-    SortByWindow(sorted, spare, count, Window{0, key.width + channel.width},
-                 [](const Item& item) { return item.key; });
-  } else {
-    SortByWindow(sorted, spare, count, channel,
-                 [](const Item& item) { return static_cast<uint64_t>(item.event->nChannel); });
-    SortByWindow(sorted, spare, count, key, [](const Item& item) { return item.key; });
+    for (int32_t i = 0; i < count; ++i) table[i] = sorted[i].event;
+    return;
   }
-  for (int32_t i = 0; i < count; ++i) table[i] = sorted[i].event;
+  if (width == 0) return;
+  const uint64_t channelMask = (uint64_t{1} << channel.width) - 1;
+  for (int32_t i = 0; i < count; ++i) {
+    items[i].key = (items[i].key >> key.shift) << channel.width |
+                   (spare[i].key >> channel.shift & channelMask);
+  }
+  RadixSort(items, spare, count, width, table);
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
