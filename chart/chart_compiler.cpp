@@ -76,6 +76,8 @@ namespace {
 // first. The arithmetic keeps the order written, so that times are reproducible to the bit.
 // The events come in event order.
 class EventTimer {
+  static constexpr int32_t kFetchAhead = 16;
+
  public:
   explicit EventTimer(const CBMS& chart)
       : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {
@@ -84,6 +86,8 @@ class EventTimer {
 
   void Time(BmsEvent* const* events, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
+      // The records lie in file order, so event order jumps about in them: fetch ahead.
+      if (i + kFetchAhead < count) __builtin_prefetch(events[i + kFetchAhead], 1);
       BmsEvent& e = *events[i];
       const int32_t m = e.nMeasure;
       if (cur_ < m) {
