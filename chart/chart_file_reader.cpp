@@ -83,7 +83,7 @@ size_t ChartFileReader::PieceEnd() {
   }
 }
 
-char* ChartFileReader::Next(size_t& size) {
+const char* ChartFileReader::Next(size_t& size) {
   if (buffer_ == nullptr) return nullptr;
   if (handedOut_ > 0) {
     buffer_[handedOut_] = afterPiece_;

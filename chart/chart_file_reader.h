@@ -25,10 +25,9 @@ class ChartFileReader {
   bool Open(const char* path);
 
   // The next piece of the text: whole lines, the last ending just after its '\n', or else the
-  // end of the text; a NUL follows it. The piece is the caller's to change, without
-  // lengthening it, until the next call. Null once the text has been read, or when memory runs
-  // out for a long line (Failed then tells).
-  char* Next(size_t& size);
+  // end of the text; a NUL follows it. The piece lasts until the next call. Null once the text
+  // has been read, or when memory runs out for a long line (Failed then tells).
+  const char* Next(size_t& size);
   bool Failed() const { return failed_; }
   // Closes the file and frees the buffer once the text is no longer needed.
   void Close();

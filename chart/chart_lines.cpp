@@ -12,23 +12,29 @@ namespace {
 bool IsLineBreakByte(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
 // Bytes that may end or cut a line or change its data: every control byte up to LF (so NUL,
-// TAB and LF, and a few that charts never hold) and the underscore. Two comparisons a block.
-ByteBlock MayMatter(ByteBlock block) { return (block <= '\n') | (block == '_'); }
+// TAB and LF, and a few that charts never hold) and the underscore; and, until the piece is
+// known to hold one, every byte outside ASCII.
+template <bool kNonAscii>
+ByteBlock MayMatter(ByteBlock block) {
+  const ByteBlock matters = (block <= '\n') | (block == '_');
+  return kNonAscii ? matters | (block >= 0x80) : matters;
+}
 
 // The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. `last`
 // (a NUL) is one, so no byte beyond it is read.
+template <bool kNonAscii>
 const char* FindCandidate(const char* p, const char* last) {
   for (; last - p >= static_cast<ptrdiff_t>(2 * kBlockBytes); p += 2 * kBlockBytes) {
-    const ByteBlock first = MayMatter(LoadBlock(p));
-    const ByteBlock second = MayMatter(LoadBlock(p + kBlockBytes));
+    const ByteBlock first = MayMatter<kNonAscii>(LoadBlock(p));
+    const ByteBlock second = MayMatter<kNonAscii>(LoadBlock(p + kBlockBytes));
     if (LaneBits(first | second) == 0) continue;
     const uint32_t bits = LaneBits(first) | LaneBits(second) << kBlockBytes;
     return p + __builtin_ctz(bits);
   }
   char tail[2 * kBlockBytes] = {};
   std::memcpy(tail, p, static_cast<size_t>(last - p) + 1);
-  const uint32_t bits =
-      LaneBits(MayMatter(LoadBlock(tail))) | LaneBits(MayMatter(LoadBlock(tail + kBlockBytes))) << kBlockBytes;
+  const uint32_t bits = LaneBits(MayMatter<kNonAscii>(LoadBlock(tail))) |
+                        LaneBits(MayMatter<kNonAscii>(LoadBlock(tail + kBlockBytes))) << kBlockBytes;
   return p + __builtin_ctz(bits);
 }
 
@@ -45,8 +51,9 @@ size_t ChartLineReader::LineEnd(size_t& contentEnd) {
   underscores_ = false;
   const char* end = start;
   for (;; ++end) {
-    end = FindCandidate(end, last);
+    end = nonAscii_ ? FindCandidate<false>(end, last) : FindCandidate<true>(end, last);
     if (*end == '\n' || *end == '\0') break;
+    if (static_cast<unsigned char>(*end) >= 0x80) nonAscii_ = true;
     if (cut != nullptr) continue;
     if (*end == '\t') cut = end;
     if (*end == '_') underscores_ = true;
@@ -60,15 +67,16 @@ void ChartLineReader::SkipLineEnds() {
   while (pos_ < size_ && IsLineBreakByte(text_[pos_])) ++pos_;
 }
 
-void ChartLineReader::Begin(char* piece, size_t size) {
+void ChartLineReader::Begin(const char* piece, size_t size) {
   text_ = piece;
   size_ = size;
   pos_ = 0;
+  nonAscii_ = false;
   if (started_) SkipLineEnds();
   started_ = true;
 }
 
-char* ChartLineReader::Next(size_t& length) {
+const char* ChartLineReader::Next(size_t& length) {
   while (pos_ < size_) {
     size_t contentEnd;
     const size_t end = LineEnd(contentEnd);
@@ -77,13 +85,12 @@ char* ChartLineReader::Next(size_t& length) {
     SkipLineEnds();
     length = contentEnd - start;
     if (length < 5 || text_[start] != '#') continue;
-    text_[contentEnd] = '\0';
     return text_ + start;
   }
   return nullptr;
 }
 
-LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel) {
+LineKind ClassifyLine(const char* line, size_t length, int measureOffset, ChannelLine& channel) {
   const int measure = length >= 7 && line[6] == ':' ? ParseMeasureNumber(line + 1) : -1;
   if (measure < 0) return LineKind::kHeader;
   if (!IsDecDigit(line[4]) || !IsDecDigit(line[5])) return LineKind::kIgnoredChannel;

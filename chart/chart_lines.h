@@ -1,7 +1,8 @@
 // The lines of a chart text and their kinds. The counting pass of CBMS::Load reads the lines
-// with ChartLineReader, piece by piece as ChartFileReader hands the text out, ends each command
-// line in place and classifies each with ClassifyLine; what the storing pass needs of them it
-// keeps (KeptLines), so that both passes see exactly the same lines.
+// with ChartLineReader, piece by piece as ChartFileReader hands the text out, and classifies
+// each with ClassifyLine; what the storing pass needs of them it keeps (KeptLines), so that
+// both passes see exactly the same lines. The pieces are only read, so the encoding detector
+// can be shown a piece after its lines.
 #pragma once
 
 #include <cstddef>
@@ -15,34 +16,36 @@ class ChartLineReader {
  public:
   // The next piece of the text, of `size` bytes with a NUL after them; every piece but the last
   // ends at a line end. The lines come out as from the whole text: a line end's bytes that open
-  // a piece are skipped, as they would be after the line before. The reader writes a NUL after
-  // each line it hands out, so the piece no longer reads as the same lines once a line has
-  // come out.
-  void Begin(char* piece, size_t size);
+  // a piece are skipped, as they would be after the line before.
+  void Begin(const char* piece, size_t size);
 
-  // The next command line of the piece, zero-terminated in place, and its length; null at the
-  // end of the piece. The caller may change the line's bytes but not lengthen it.
-  char* Next(size_t& length);
+  // The next command line of the piece and its length, in the piece and not zero-terminated;
+  // null at the end of the piece.
+  const char* Next(size_t& length);
   // Whether the line that Next handed out holds an underscore; most lines hold none, and so
   // need no look for one.
   bool LineHasUnderscores() const { return underscores_; }
+  // Whether a byte outside ASCII has come by in the piece: once Next has handed out the last
+  // line, whether the piece holds one. The walk for line ends looks at every byte anyway.
+  bool PieceHasNonAscii() const { return nonAscii_; }
 
  private:
   size_t LineEnd(size_t& contentEnd);
   void SkipLineEnds();
 
-  char* text_ = nullptr;
+  const char* text_ = nullptr;
   size_t size_ = 0;
   size_t pos_ = 0;  // where the next line starts
   bool started_ = false;
   bool underscores_ = false;
+  bool nonAscii_ = false;
 };
 
 // A channel line, #mmmcc:data: measure digits at 1-3, channel at 4-5, ':' at 6, data from 7.
 struct ChannelLine {
   int nMeasure;  // with the load's measure offset added
   int nChannel;
-  char* pszData;  // in the line's buffer
+  const char* pszData;  // in the line, not zero-terminated
   size_t nDataLength;
 };
 
@@ -56,4 +59,4 @@ enum class LineKind {
 // kChannel. A channel line is ignored when its channel characters are not two decimal digits
 // (no channel the chart takes has any other) or when its measure, offset, falls outside
 // 0..999.
-LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel);
+LineKind ClassifyLine(const char* line, size_t length, int measureOffset, ChannelLine& channel);

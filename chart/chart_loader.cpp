@@ -33,38 +33,47 @@ int LoadFailed(const char* path) {
 }
 
 // Counts one line and keeps what the storing pass needs of it; false when memory runs out. The
-// underscores of a channel line's data are removed first.
-bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, char* line, size_t length,
-               bool underscores, int measureOffset) {
+// line lies in the piece, which stays as it is: `copy` takes a header line with a NUL after it
+// for the commands, which read zero-terminated text, and the data of a channel line whose
+// underscores are removed.
+bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, const char* line,
+               size_t length, bool underscores, int measureOffset, std::string& copy) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      if (underscores) channel.nDataLength = RemoveUnderscores(channel.pszData, channel.nDataLength);
+      if (underscores) {
+        copy.assign(channel.pszData, channel.nDataLength);
+        channel.nDataLength = RemoveUnderscores(&copy[0], copy.size());
+        channel.pszData = copy.data();
+      }
       return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
                                 channel.nDataLength, kept) >= 0;
     case LineKind::kHeader:
-      RunCountingCommand(chart, state, line, length);
-      return !IsStoringCommand(line) || kept.AddHeader(line, length);
+      copy.assign(line, length);
+      RunCountingCommand(chart, state, copy.c_str(), length);
+      return !IsStoringCommand(copy.c_str()) || kept.AddHeader(copy.c_str(), length);
     case LineKind::kIgnoredChannel: break;
   }
   return true;
 }
 
-// Each piece of the text goes to the encoding detector before its lines are counted, which ends
-// them in place. False when memory runs out.
+// A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
+// the others would tell it nothing. False when memory runs out.
 bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, KeptLines& kept,
                      TextCodePageDetector& encoding, int measureOffset) {
   ChartLineReader lines;
+  std::string copy;
   size_t size;
-  while (char* piece = file.Next(size)) {
-    encoding.Add(piece, size);
+  while (const char* piece = file.Next(size)) {
     lines.Begin(piece, size);
     size_t length;
-    while (char* line = lines.Next(length)) {
-      if (!CountLine(chart, state, kept, line, length, lines.LineHasUnderscores(), measureOffset)) {
+    while (const char* line = lines.Next(length)) {
+      if (!CountLine(chart, state, kept, line, length, lines.LineHasUnderscores(), measureOffset,
+                     copy)) {
         return false;
       }
     }
+    if (lines.PieceHasNonAscii()) encoding.Add(piece, size);
   }
   return !file.Failed();
 }

@@ -40,8 +40,8 @@ struct Line {
 std::vector<Line> LinesOfPieces(const std::vector<std::string>& pieces) {
   std::vector<Line> lines;
   ChartLineReader reader;
-  for (std::string piece : pieces) {
-    reader.Begin(&piece[0], piece.size());
+  for (const std::string& piece : pieces) {
+    reader.Begin(piece.c_str(), piece.size());
     size_t length;
     while (const char* line = reader.Next(length)) {
       lines.push_back({std::string(line, length), reader.LineHasUnderscores()});
