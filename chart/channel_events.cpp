@@ -194,7 +194,8 @@ void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& so
   }
   const int m = line.nMeasure;
   if (--list.nMeasureLines[m] == 0) {
-    sorter.Sort(list.ppSorted + list.nMeasureStart[m], list.nMeasureNext[m] - list.nMeasureStart[m]);
+    const int32_t first = list.nMeasureStart[m];
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m);
   }
 }
 

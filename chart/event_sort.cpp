@@ -23,8 +23,7 @@ constexpr int32_t kLastGroup = kLastMeasureNumber + 1;
 
 double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
 
-uint64_t KeyBitsOf(const BmsEvent* e) {
-  const double key = KeyOf(e);
+uint64_t BitsOf(double key) {
   uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
   return bits;
@@ -67,14 +66,14 @@ int64_t RadixCost(int width, int32_t count) {
   return int64_t{digits.passes} * (count + (int64_t{1} << digits.bits));
 }
 
-// Stable counting passes by the low `width` bits of the items' keys, a digit at a time from the
-// low end, between `items` and `spare`; the last pass puts the events straight into the table.
-// With no bits at all the items are in order as they are, which is the table's.
-void RadixSort(Item* items, Item* spare, int32_t count, int width, BmsEvent** table) {
+// Stable counting passes by the `width` bits of the items' keys from bit `low` up, a digit at a
+// time from the low end, between `items` and `spare`; the last pass puts the events straight
+// into the table. With no bits at all the items are in order as they are, which is the table's.
+void RadixSort(Item* items, Item* spare, int32_t count, int low, int width, BmsEvent** table) {
   const Digits digits = DigitsFor(width);
   const uint64_t digitMask = (uint64_t{1} << digits.bits) - 1;
   for (int pass = 0; pass < digits.passes; ++pass) {
-    const int shift = pass * digits.bits;
+    const int shift = low + pass * digits.bits;
     int32_t next[kBuckets];
     std::fill(next, next + (1 << digits.bits), 0);
     for (int32_t i = 0; i < count; ++i) ++next[items[i].key >> shift & digitMask];
@@ -130,19 +129,22 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
   }
 }
 
-// Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch. A bit
-// that is set in some items and clear in others is set in the OR of them all and clear in the
-// AND. Within a measure the differing bits of key and channel are few, so they are packed into
-// one number, (key bits, channel bits), whose passes read only the items. The records are read
-// once: the channels wait in the scratch's second half until the keys are packed.
-void SortGroup(BmsEvent** table, int32_t count, Item* items) {
+// Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch; keyOf
+// gives an event's key. A bit that is set in some items and clear in others is set in the OR of
+// them all and clear in the AND. Within a measure the differing bits of key and channel are
+// few: the key's alone order the items when the channels are all alike, and otherwise both are
+// packed into one number, (key bits, channel bits). Either way the passes read only the items:
+// the records are read once, and the channels wait in the scratch's second half until the keys
+// are packed.
+template <typename Key>
+void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   // An empty group has no bit that differs; a single event is in order already.
   if (count < 2) return;
   Item* spare = items + count;
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    const uint64_t key = KeyBitsOf(table[i]);
+    const uint64_t key = BitsOf(keyOf(table[i]));
     const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
     items[i] = Item{key, table[i]};
     spare[i].key = channel;
@@ -161,13 +163,13 @@ void SortGroup(BmsEvent** table, int32_t count, Item* items) {
     for (int32_t i = 0; i < count; ++i) table[i] = sorted[i].event;
     return;
   }
-  if (width == 0) return;
+  if (channel.width == 0) return RadixSort(items, spare, count, key.shift, width, table);
   const uint64_t channelMask = (uint64_t{1} << channel.width) - 1;
   for (int32_t i = 0; i < count; ++i) {
     items[i].key = (items[i].key >> key.shift) << channel.width |
                    (spare[i].key >> channel.shift & channelMask);
   }
-  RadixSort(items, spare, count, width, table);
+  RadixSort(items, spare, count, 0, width, table);
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
@@ -212,24 +214,28 @@ bool MeasureSorter::Reserve(int32_t largest) {
   return items_ != nullptr;
 }
 
-void MeasureSorter::Sort(BmsEvent** table, int32_t count) {
-  SortGroup(table, count, items_.get());
+// Every event of the measure has its number, so only the positions are read.
+void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure) {
+  const double start = measure;
+  SortGroup(table, count, items_.get(), [start](const BmsEvent* e) { return start + e->dPos; });
 }
 
 bool SortEvents(BmsEvent** table, int32_t count) {
   if (count < 2) return true;
   Groups groups;
   FindGroups(table, count, groups);
-  MeasureSorter sorter;
-  if (!sorter.Reserve(groups.largest)) return false;
+  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
+  if (items == nullptr) return false;
   if (!groups.inOrder) {
     std::unique_ptr<BmsEvent*[]> grouped(new (std::nothrow) BmsEvent*[count]);
     if (grouped == nullptr) return false;
     Regroup(table, count, groups, grouped.get());
     std::copy(grouped.get(), grouped.get() + count, table);
   }
+  // A group is a whole part of the keys, which may hold events of the measure below it whose
+  // keys round up: each event's own key is taken.
   for (int32_t g = 0; g <= groups.last; ++g) {
-    sorter.Sort(table + groups.first[g], groups.first[g + 1] - groups.first[g]);
+    SortGroup(table + groups.first[g], groups.first[g + 1] - groups.first[g], items.get(), KeyOf);
   }
   return true;
 }
