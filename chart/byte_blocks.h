@@ -13,6 +13,7 @@ constexpr size_t kBlockBytes = 16;
 
 using ByteBlock = uint8_t __attribute__((vector_size(kBlockBytes)));
 using SignedBytes = char __attribute__((vector_size(kBlockBytes)));
+using SignedLanes = signed char __attribute__((vector_size(kBlockBytes)));
 using ShortLanes = int16_t __attribute__((vector_size(kBlockBytes)));
 
 inline ByteBlock LoadBlock(const char* bytes) {
@@ -64,4 +65,11 @@ inline uint32_t PairBits(ByteBlock first, ByteBlock second) {
 #else
   return PairBitsPortable(first, second);
 #endif
+}
+
+// A lane of 0xFF for each byte from `low` to `high` (low <= high < 0x80): the range is moved to
+// the bottom of the signed bytes, where one comparison takes it.
+inline ByteBlock InRange(ByteBlock block, uint8_t low, uint8_t high) {
+  const SignedLanes moved = reinterpret_cast<SignedLanes>(block + static_cast<uint8_t>(0x80 - low));
+  return reinterpret_cast<ByteBlock>(moved < static_cast<signed char>(high - low - 0x7F));
 }

@@ -27,9 +27,7 @@ constexpr size_t kPairsPerBlock = kBlockBytes / 2;
 // than 0 in an id: 1-9, A-Z, a-z.
 ByteBlock NonZeroDigits(const char* bytes) {
   const ByteBlock block = LoadBlock(bytes);
-  const ByteBlock digit = (block - '1') <= 8;
-  const ByteBlock letter = ((block | 0x20) - 'a') <= 25;
-  return digit | letter;
+  return InRange(block, '1', '9') | InRange(block | 0x20, 'a', 'z');
 }
 
 // Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event: 16 pairs

@@ -16,8 +16,10 @@ bool IsLineBreakByte(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 // known to hold one, every byte outside ASCII.
 template <bool kNonAscii>
 ByteBlock MayMatter(ByteBlock block) {
-  const ByteBlock matters = (block <= '\n') | (block == '_');
-  return kNonAscii ? matters | (block >= 0x80) : matters;
+  // As signed bytes, those outside ASCII lie below NUL.
+  const ByteBlock low = kNonAscii ? reinterpret_cast<ByteBlock>(reinterpret_cast<SignedLanes>(block) <= '\n')
+                                  : InRange(block, 0, '\n');
+  return low | (block == '_');
 }
 
 // The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. `last`

@@ -30,4 +30,23 @@ TEST(ByteBlocks, MasksHaveOneBitPerLaneAndPerPair) {
   }
 }
 
+// Every byte value against ranges at the bottom, in the middle and at the top of ASCII.
+TEST(ByteBlocks, RangesTakeExactlyTheirBytes) {
+  const struct {
+    uint8_t low, high;
+  } ranges[] = {{0, '\n'}, {'1', '9'}, {'a', 'z'}, {'_', '_'}, {0, 0x7F}, {0x7F, 0x7F}};
+  for (const auto& range : ranges) {
+    for (int first = 0; first < 256; first += 16) {
+      ByteBlock block;
+      for (size_t k = 0; k < kBlockBytes; ++k) block[k] = static_cast<uint8_t>(first + k);
+      const ByteBlock lanes = InRange(block, range.low, range.high);
+      for (size_t k = 0; k < kBlockBytes; ++k) {
+        const bool inside = block[k] >= range.low && block[k] <= range.high;
+        EXPECT_EQ(lanes[k], inside ? 0xFF : 0) << int(block[k]) << " in " << int(range.low) << "-"
+                                               << int(range.high);
+      }
+    }
+  }
+}
+
 }  // namespace
