@@ -12,7 +12,7 @@
 // of that kind point at nothing (velmora-dump reads charts this way).
 //
 // Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_file_reader.cpp (the
-// file in pieces), chart_lines.cpp (lines and their kinds), kept_lines.cpp (what the counting
+// file in pieces), chart_lines.h (lines and their kinds), kept_lines.cpp (what the counting
 // pass keeps for the storing pass, in a spool.cpp), channel_events.cpp (one channel line
 // counted or stored), channels.cpp (the channel table), header_commands.cpp (the # keywords),
 // text_helpers.cpp (text and ids), chart_compiler.cpp (Compile), event_sort.cpp (event order),

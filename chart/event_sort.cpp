@@ -79,10 +79,11 @@ void RadixSort(Item* items, Item* spare, int32_t count, int low, int width, BmsE
     for (int32_t i = 0; i < count; ++i) ++next[items[i].key >> shift & digitMask];
     int32_t total = 0;
     for (int b = 0; b < (1 << digits.bits); ++b) total += std::exchange(next[b], total);
+    const auto digitOf = [&](const Item& item) { return item.key >> shift & digitMask; };
     if (pass + 1 == digits.passes) {
-      for (int32_t i = 0; i < count; ++i) table[next[items[i].key >> shift & digitMask]++] = items[i].event;
+      for (int32_t i = 0; i < count; ++i) table[next[digitOf(items[i])]++] = items[i].event;
     } else {
-      for (int32_t i = 0; i < count; ++i) spare[next[items[i].key >> shift & digitMask]++] = items[i];
+      for (int32_t i = 0; i < count; ++i) spare[next[digitOf(items[i])]++] = items[i];
       std::swap(items, spare);
     }
   }

@@ -88,7 +88,8 @@ class KeptLines {
       if (head->kind != KeptKind::kEvents) return TakeText(head->size, line);
       line.nPairs = head->size;
       line.nEvents = head->events;
-      line.pMasks = static_cast<const uint64_t*>(spool_.Take(EventBytes(line.nPairs, line.nEvents)));
+      const size_t bytes = EventBytes(line.nPairs, line.nEvents);
+      line.pMasks = static_cast<const uint64_t*>(spool_.Take(bytes));
       line.pPairs = reinterpret_cast<const char*>(line.pMasks + MaskCount(line.nPairs));
       return true;
     }

@@ -18,7 +18,9 @@ class Spool {
   // Room for a piece of `bytes` right after the last one, or in a new block; null when memory
   // runs out. The piece is the caller's to fill until the next Append.
   void* Append(std::size_t bytes) {
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) return AppendToNewBlock(bytes);
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
+      return AppendToNewBlock(bytes);
+    }
     Block& last = blocks_.back();
     void* piece = last.bytes.get() + last.used;
     last.used += bytes;

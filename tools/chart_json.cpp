@@ -155,7 +155,8 @@ class RecordWriter {
                       [value](char* text) { return WriteJsonInteger(text, value); });
   }
   char* Double(LastText& last, char* at, double value) {
-    return last.Write(at, BitsOf(value), [this, value](char* text) { return out_.Number(text, value); });
+    return last.Write(at, BitsOf(value),
+                      [this, value](char* text) { return out_.Number(text, value); });
   }
 
   JsonWriter& out_;
