@@ -193,7 +193,8 @@ void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& so
   const int m = line.nMeasure;
   if (--list.nMeasureLines[m] == 0) {
     const int32_t first = list.nMeasureStart[m];
-    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m);
+    // The background list holds channel 01 alone.
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m, kind == ChannelKind::kBgm);
   }
 }
 

@@ -136,8 +136,8 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
 // few: the key's alone order the items when the channels are all alike, and otherwise both are
 // packed into one number, (key bits, channel bits). Either way the passes read only the items:
 // the records are read once, and the channels wait in the scratch's second half until the keys
-// are packed.
-template <typename Key>
+// are packed. A table known to hold one channel has its channels not looked at.
+template <bool kOneChannel, typename Key>
 void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   // An empty group has no bit that differs; a single event is in order already.
   if (count < 2) return;
@@ -146,14 +146,16 @@ void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t key = BitsOf(keyOf(table[i]));
-    const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
     items[i] = Item{key, table[i]};
-    spare[i].key = channel;
     keyOr |= key;
     keyAnd &= key;
+    if (kOneChannel) continue;
+    const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
+    spare[i].key = channel;
     channelOr |= channel;
     channelAnd &= channel;
   }
+  if (kOneChannel) channelOr = channelAnd;
   const Window key = DifferingBits(keyOr ^ keyAnd);
   const Window channel = DifferingBits(channelOr ^ channelAnd);
   const int width = key.width + channel.width;
@@ -216,9 +218,14 @@ bool MeasureSorter::Reserve(int32_t largest) {
 }
 
 // Every event of the measure has its number, so only the positions are read.
-void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure) {
+void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel) {
   const double start = measure;
-  SortGroup(table, count, items_.get(), [start](const BmsEvent* e) { return start + e->dPos; });
+  const auto keyOf = [start](const BmsEvent* e) { return start + e->dPos; };
+  if (oneChannel) {
+    SortGroup<true>(table, count, items_.get(), keyOf);
+  } else {
+    SortGroup<false>(table, count, items_.get(), keyOf);
+  }
 }
 
 bool SortEvents(BmsEvent** table, int32_t count) {
@@ -236,7 +243,8 @@ bool SortEvents(BmsEvent** table, int32_t count) {
   // A group is a whole part of the keys, which may hold events of the measure below it whose
   // keys round up: each event's own key is taken.
   for (int32_t g = 0; g <= groups.last; ++g) {
-    SortGroup(table + groups.first[g], groups.first[g + 1] - groups.first[g], items.get(), KeyOf);
+    SortGroup<false>(table + groups.first[g], groups.first[g + 1] - groups.first[g], items.get(),
+                     KeyOf);
   }
   return true;
 }

@@ -21,8 +21,9 @@ class MeasureSorter {
  public:
   // Room for measures of up to `largest` events; false when memory runs out.
   bool Reserve(int32_t largest);
-  // The `count` events of measure `measure`; `count` is at most the reserved size.
-  void Sort(BmsEvent** table, int32_t count, int32_t measure);
+  // The `count` events of measure `measure`; `count` is at most the reserved size. oneChannel:
+  // the events are known to share their channel.
+  void Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel);
 
   struct Item {
     uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
