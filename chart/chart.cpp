@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
 #include "chart/timing.h"
 #include "platform/kernel32/kernel32.h"
@@ -13,11 +12,9 @@ bool BmsEventList::Allocate(int32_t lastMeasure) {
   const size_t n = static_cast<size_t>(nCount);
   Free();
   // Both are plain data, written before they are read: the block needs no construction.
-  const size_t bytes = n * (sizeof(BmsEvent) + sizeof(BmsEvent*));
-  void* block = ::operator new(bytes, std::nothrow);
+  // The largest block of a load, written through once: on large pages, it faults far less.
+  void* block = AllocateLargePages(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)));
   if (block == nullptr) return false;
-  // The largest block of a load, written through once: fewer faults on first touch.
-  PreferLargePages(block, bytes);
   pEvents = static_cast<BmsEvent*>(block);
   ppSorted = reinterpret_cast<BmsEvent**>(pEvents + n);
   for (int32_t m = 0; m <= lastMeasure; ++m) {
@@ -52,7 +49,7 @@ void BmsEventList::CloseGaps(int32_t lastMeasure) {
 }
 
 void BmsEventList::Free() {
-  ::operator delete(pEvents);
+  FreeLargePages(pEvents);
   pEvents = nullptr;
   ppSorted = nullptr;
   nStored = 0;

@@ -8,10 +8,10 @@
 //
 // Extensions of this layer (not Win32):
 //   SetDebugListener    sends debugger output to a function instead (tests read the log).
-//   PreferLargePages    a hint that a large block about to be written through be backed by
-//                       large pages, so that its first writes fault once every 2 MiB rather
-//                       than once every 4 KiB; Windows has large pages only for privileged
-//                       allocations, Linux for any memory it is asked for.
+//   AllocateLargePages  memory for a large array written through once, on large pages where
+//   FreeLargePages      the system gives them, so that its first writes fault once every 2 MiB
+//                       rather than once every 4 KiB (what VirtualAlloc with MEM_LARGE_PAGES
+//                       does for privileged callers). A small block is plain memory.
 //   SetAnsiCodePageFromText  decides a chart's encoding from its bytes and makes it the ANSI
 //                       code page, as Windows would if the chart's author's locale were set;
 //                       the window title and the file name resolver then read the chart's
@@ -27,7 +27,9 @@
 #include "platform/windows_types.h"
 
 void OutputDebugStringA(LPCSTR text);
-void PreferLargePages(void* block, std::size_t bytes);
+// Null when memory runs out. The block is aligned for any type.
+void* AllocateLargePages(std::size_t bytes);
+void FreeLargePages(void* block);
 void Sleep(DWORD milliseconds);
 UINT GetACP();
 
