@@ -1,13 +1,16 @@
 // One channel line, counted (first pass) or stored as events (second pass). The counting pass
-// finds which pairs hold events (IsNonZeroId, 16 bytes at a time) and keeps them as masks for
-// the storing pass, so a list never receives more events than the counting pass made room for.
+// finds which pairs hold events (IsNonZeroId, 16 bytes at a time) and keeps them, with the
+// characters of those pairs, for the storing pass, so a list receives exactly the events that
+// the counting pass made room for.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "chart/byte_blocks.h"
 #include "chart/channels.h"
 #include "chart/chart.h"
-#include "chart/chart_lines.h"
+#include "chart/event_sort.h"
+#include "chart/kept_lines.h"
 #include "chart/text_helpers.h"
 #include "chart/timing.h"
 #include "sound/sound_device.h"
@@ -18,59 +21,59 @@ namespace {
 // Pair i of a line's data starts at data + 2i; an odd last character is no pair.
 size_t PairCount(size_t dataLength) { return dataLength / 2; }
 
-constexpr size_t kPairsPerMask = 64;
-constexpr size_t kBytesPerBlock = 16;
+constexpr size_t kPairsPerBlock = kBlockBytes / 2;
 
-using ByteBlock = uint8_t __attribute__((vector_size(kBytesPerBlock)));
-
-// A byte of 1 for each byte of the block that is a base-36 digit other than 0, so worth more
-// than 0 in an id: 1-9, A-Z, a-z. The compiler runs it on all 16 bytes at once.
+// A lane of 0xFF for each byte of the block that is a base-36 digit other than 0, so worth more
+// than 0 in an id: 1-9, A-Z, a-z.
 ByteBlock NonZeroDigits(const char* bytes) {
-  ByteBlock block;
-  std::memcpy(&block, bytes, sizeof block);
-  const ByteBlock digit = (block - '1') <= 8;
-  const ByteBlock letter = ((block | 0x20) - 'a') <= 25;
-  return (digit | letter) & 1;
+  const ByteBlock block = LoadBlock(bytes);
+  return InRange(block, '1', '9') | InRange(block | 0x20, 'a', 'z');
 }
 
-// Bit k set for each of the 4 pairs in `word` (8 bytes of 0 or 1, in memory order) that holds
-// a 1: the pairs' flags are gathered from bytes 0, 2, 4 and 6 into bits 48-51 by one multiply,
-// whose other products land below them without carrying into them.
-uint64_t PairBits(uint64_t word) {
-  const uint64_t pairs = (word | (word >> 8)) & 0x0001000100010001;
-  return (pairs * ((uint64_t{1} << 48) | (uint64_t{1} << 33) | (uint64_t{1} << 18) | 8)) >> 48;
-}
-
-// The 8 pairs of a block, bit k for pair k.
-uint64_t BlockMask(const char* bytes) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PairBits reads bytes in memory order");
-  const ByteBlock flags = NonZeroDigits(bytes);
-  uint64_t words[2];
-  std::memcpy(words, &flags, sizeof words);
-  return PairBits(words[0]) | PairBits(words[1]) << 4;
-}
-
-// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event: whole
-// blocks of 8 pairs at a time, the rest one by one. Events are few among the pairs of a line
-// and lie anywhere, so no pair gets a branch of its own; a walk over the set bits takes a turn
-// per event.
+// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event: 16 pairs
+// at a time, then 8, then the rest one by one. Events are few among the pairs of a line and lie
+// anywhere, so no pair gets a branch of its own; a walk over the set bits takes a turn per
+// event.
 uint64_t EventMask(const char* pairs, size_t count) {
   uint64_t mask = 0;
   size_t k = 0;
-  for (; k + kBytesPerBlock / 2 <= count; k += kBytesPerBlock / 2) mask |= BlockMask(pairs + 2 * k) << k;
+  for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
+    const char* block = pairs + 2 * k;
+    mask |= uint64_t{PairBits(NonZeroDigits(block), NonZeroDigits(block + kBlockBytes))} << k;
+  }
+  if (k + kPairsPerBlock <= count) {
+    mask |= uint64_t{PairBits(NonZeroDigits(pairs + 2 * k), ByteBlock{})} << k;
+    k += kPairsPerBlock;
+  }
   for (; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
   return mask;
 }
 
-// Adds the masks of the `pairs` pairs of the data; the events among them.
-int AddMasks(const char* data, size_t pairs, EventMasks& masks) {
+size_t RunLength(size_t pairs, size_t first) { return std::min(kPairsPerMask, pairs - first); }
+
+// The events among the `pairs` pairs of the data.
+int CountEvents(const char* data, size_t pairs) {
   int count = 0;
   for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    const uint64_t mask = EventMask(data + 2 * first, std::min(kPairsPerMask, pairs - first));
-    count += __builtin_popcountll(mask);
-    masks.Add(mask);
+    count += __builtin_popcountll(EventMask(data + 2 * first, RunLength(pairs, first)));
   }
   return count;
+}
+
+// Writes the masks of the `pairs` pairs of the data into the room, and the characters of each
+// event while its run is at hand; the events.
+int KeepEvents(const char* data, size_t pairs, const KeptLines::EventRoom& room) {
+  char* out = room.pairs;
+  uint64_t* masks = room.masks;
+  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
+    const uint64_t mask = EventMask(data + 2 * first, RunLength(pairs, first));
+    *masks++ = mask;
+    for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+      std::memcpy(out, data + 2 * (first + static_cast<size_t>(__builtin_ctzll(bits))), 2);
+      out += 2;
+    }
+  }
+  return static_cast<int>((out - room.pairs) / 2);
 }
 
 }  // namespace
@@ -88,61 +91,111 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
   return nullptr;
 }
 
-// A line whose events are not stored, because its channel is not taken or it has none, keeps
-// no masks.
+// A line whose events are not stored, because its channel is not taken or it has none, is not
+// kept.
 int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                       EventMasks& masks) {
+                       KeptLines& kept) {
   const ChannelKind kind = ChannelKindOf(nChannel);
+  BmsEventList* list = ListOfKind(kind);
+  const size_t pairs = PairCount(nDataLength);
   int count = 1;
+  KeptLines::EventRoom room;
   if (kind == ChannelKind::kLength) {
+    if (!kept.AddLength(nMeasure, pszData, nDataLength)) return -1;
     ++nLengths;
+  } else if (list == nullptr) {
+    count = CountEvents(pszData, pairs);
+  } else if (kept.StartEvents(nMeasure, nChannel, pairs, room)) {
+    count = KeepEvents(pszData, pairs, room);
+    kept.FinishEvents(count);
+    list->nCount += count;
+    list->nMeasureNext[nMeasure] += count;
+    if (count > 0) ++list->nMeasureLines[nMeasure];
   } else {
-    const size_t kept = masks.Size();
-    count = AddMasks(pszData, PairCount(nDataLength), masks);
-    BmsEventList* list = ListOfKind(kind);
-    if (list == nullptr || count == 0) masks.Truncate(kept);
-    if (list != nullptr) {
-      list->nCount += count;
-      list->nMeasureNext[nMeasure] += count;
-    }
+    return -1;
   }
   if (count > 0 && nMeasure > nMeasures) nMeasures = nMeasure;
   return count;
 }
 
-void CBMS::StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                        EventMasks& masks) {
-  const ChannelKind kind = ChannelKindOf(nChannel);
-  if (kind == ChannelKind::kLength) {
-    StoreLength(nMeasure, pszData);
-  } else if (kind != ChannelKind::kNone) {
-    StoreEvents(kind, nMeasure, nChannel, pszData, nDataLength, masks);
+void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter) {
+  if (line.kind == KeptKind::kLength) {
+    StoreLength(line.nMeasure, line.pszText);
+  } else {
+    StoreEvents(ChannelKindOf(line.nChannel), line, sorter);
   }
 }
 
-// Pair i of n lies at position i / n. The line has events (else the counting pass would not
-// have kept it), and its masks are the next ones. Its measure's share of the pointer table is
-// filled from `slot` on, and the records in step with it.
-void CBMS::StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
-                       size_t nDataLength, EventMasks& masks) {
-  BmsEventList& list = *ListOfKind(kind);
-  const size_t pairs = PairCount(nDataLength);
-  const int32_t first = list.nMeasureNext[nMeasure];
-  const int32_t end = list.nMeasureStart[nMeasure + 1];
+namespace {
+
+// A kept pair has two characters, neither of them a NUL.
+int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + IdValueOf(pair[1]); }
+
+// Pair i of n lies at position i / n. The line's measure's share of the pointer table is filled
+// from where its last line left it, and the records in step with it; the counting pass made
+// room there for every event the line keeps. `resolve` fills in what an event acts on, and
+// says whether it is stored at all; it is chosen once per line rather than per event.
+template <typename Resolve>
+void StoreLineEvents(BmsEventList& list, const KeptLine& line, Resolve resolve) {
+  const int m = line.nMeasure;
+  const double pairs = static_cast<double>(line.nPairs);
+  const int32_t first = list.nMeasureNext[m];
   int32_t slot = first;
   BmsEvent* record = list.pEvents + list.nStored;
-  for (size_t run = 0; run < pairs; run += kPairsPerMask) {
-    for (uint64_t mask = masks.Next(); mask != 0 && slot < end; mask &= mask - 1) {
+  const char* pair = line.pPairs;
+  for (size_t run = 0; run < line.nPairs; run += kPairsPerMask) {
+    for (uint64_t mask = line.pMasks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
-      record->nMeasure = nMeasure;
-      record->dPos = static_cast<double>(i) / static_cast<double>(pairs);
-      record->nChannel = nChannel;
+      record->nMeasure = m;
+      record->nChannel = line.nChannel;
+      record->dPos = static_cast<double>(i) / pairs;
       record->dTime = 0.0;
-      if (ResolveEvent(kind, pszData + 2 * i, *record)) list.ppSorted[slot++] = record++;
+      if (resolve(pair, *record)) list.ppSorted[slot++] = record++;
     }
   }
-  list.nMeasureNext[nMeasure] = slot;
+  list.nMeasureNext[m] = slot;
   list.nStored += slot - first;
+}
+
+}  // namespace
+
+// Tempo events whose BPM is unusable (see IsUsableBpm) are not stored. Once the measure's last
+// line is in, its share is put in order while its records are still in the caches.
+void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter) {
+  BmsEventList& list = *ListOfKind(kind);
+  switch (kind) {
+    case ChannelKind::kBpmInPair:
+      StoreLineEvents(list, line, [](const char* pair, BmsEvent& e) {
+        e.dBpmValue = ReadHexPair(pair);
+        return IsUsableBpm(e.dBpmValue);
+      });
+      break;
+    case ChannelKind::kBpmFromTable:
+      StoreLineEvents(list, line, [this](const char* pair, BmsEvent& e) {
+        e.dBpmValue = dBpmTable[IdOfPair(pair)];
+        return IsUsableBpm(e.dBpmValue);
+      });
+      break;
+    case ChannelKind::kImage:
+      StoreLineEvents(list, line, [this](const char* pair, BmsEvent& e) {
+        ResolveImage(IdOfPair(pair), e);
+        return true;
+      });
+      break;
+    default: {
+      CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
+      StoreLineEvents(list, line, [sounds](const char* pair, BmsEvent& e) {
+        e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
+        return true;
+      });
+    }
+  }
+  const int m = line.nMeasure;
+  if (--list.nMeasureLines[m] == 0) {
+    const int32_t first = list.nMeasureStart[m];
+    // The background list holds channel 01 alone.
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m, kind == ChannelKind::kBgm);
+  }
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {
@@ -151,29 +204,14 @@ void CBMS::StoreLength(int nMeasure, const char* pszData) {
   pLengths[nLengthsStored++] = BmsMeasureLength{nMeasure, length};
 }
 
-// Fills in what the event acts on. False when the event must not be stored: a tempo event
-// whose BPM is unusable (see IsUsableBpm).
-bool CBMS::ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event) {
-  const int id = ParseBase36Id(pair);
-  switch (kind) {
-    case ChannelKind::kBpmInPair:
-      event.dBpmValue = ReadHexPair(pair);
-      return IsUsableBpm(event.dBpmValue);
-    case ChannelKind::kBpmFromTable:
-      event.dBpmValue = dBpmTable[id];
-      return IsUsableBpm(event.dBpmValue);
-    case ChannelKind::kImage:
-      // An image with no cut of its own (#BGA with source 00, or no #BGA) is shown whole.
-      event.pTarget = bgaDefs[id].nBmp == 0 ? ImageOf(id) : nullptr;
-      if (event.pTarget == nullptr) {
-        event.pTarget = &bgaDefs[id];
-        event.nChannel += kBgaDefChannel;
-      }
-      return true;
-    default: event.pTarget = SoundOf(id); return true;
+// An image with no cut of its own (#BGA with source 00, or no #BGA) is shown whole; otherwise,
+// or when no image was loaded for the id, the event carries the id's cut.
+void CBMS::ResolveImage(int id, BmsEvent& event) {
+  event.pTarget = bgaDefs[id].nBmp == 0 ? ImageOf(id) : nullptr;
+  if (event.pTarget == nullptr) {
+    event.pTarget = &bgaDefs[id];
+    event.nChannel += kBgaDefChannel;
   }
 }
-
-void* CBMS::SoundOf(int id) const { return pSound == nullptr ? nullptr : pSound->pBuffer[id]; }
 
 void* CBMS::ImageOf(int id) const { return pDraw == nullptr ? nullptr : pDraw->pImage[id]; }

@@ -18,23 +18,13 @@ constexpr ChannelRange kChannels[] = {
     {0x31, 0x39, ChannelKind::kKey},       {0x41, 0x49, ChannelKind::kKey},
 };
 
-constexpr int kChannelCodes = 256;  // two hexadecimal digits
-
-// kChannels as a lookup by channel code: both passes ask it for every channel line.
-struct ChannelKinds {
-  ChannelKind kind[kChannelCodes];
-  constexpr ChannelKinds() : kind() {
-    for (ChannelKind& k : kind) k = ChannelKind::kNone;
-    for (const ChannelRange& range : kChannels) {
-      for (int channel = range.first; channel <= range.last; ++channel) kind[channel] = range.kind;
-    }
-  }
-};
-constexpr ChannelKinds kChannelKinds;
-
 }  // namespace
 
-ChannelKind ChannelKindOf(int channel) {
-  if (channel < 0 || channel >= kChannelCodes) return ChannelKind::kNone;
-  return kChannelKinds.kind[channel];
+constexpr ChannelKinds::ChannelKinds() : kind() {
+  for (ChannelKind& k : kind) k = ChannelKind::kNone;
+  for (const ChannelRange& range : kChannels) {
+    for (int channel = range.first; channel <= range.last; ++channel) kind[channel] = range.kind;
+  }
 }
+
+constexpr ChannelKinds kChannelKinds;

@@ -14,4 +14,16 @@ enum class ChannelKind {
 // Image events that carry a BgaDef rather than a plain image have this added to their channel.
 constexpr int kBgaDefChannel = 0xF00;
 
-ChannelKind ChannelKindOf(int channel);
+// The channel table, as a lookup by channel code (two hexadecimal digits): both passes ask it
+// for every channel line.
+struct ChannelKinds {
+  static constexpr int kCodes = 256;
+  ChannelKind kind[kCodes];
+  constexpr ChannelKinds();
+};
+extern const ChannelKinds kChannelKinds;
+
+inline ChannelKind ChannelKindOf(int channel) {
+  if (channel < 0 || channel >= ChannelKinds::kCodes) return ChannelKind::kNone;
+  return kChannelKinds.kind[channel];
+}

@@ -1,17 +1,19 @@
 // CBMS construction and release, and the event-list storage.
 #include "chart/chart.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
 #include "chart/timing.h"
+#include "platform/kernel32/kernel32.h"
 
 bool BmsEventList::Allocate(int32_t lastMeasure) {
   const size_t n = static_cast<size_t>(nCount);
   Free();
   // Both are plain data, written before they are read: the block needs no construction.
-  void* block = ::operator new(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)), std::nothrow);
+  // The largest block of a load, written through once: on large pages, it faults far less.
+  void* block = AllocateLargePages(n * (sizeof(BmsEvent) + sizeof(BmsEvent*)));
   if (block == nullptr) return false;
   pEvents = static_cast<BmsEvent*>(block);
   ppSorted = reinterpret_cast<BmsEvent**>(pEvents + n);
@@ -20,6 +22,14 @@ bool BmsEventList::Allocate(int32_t lastMeasure) {
     nMeasureNext[m] = nMeasureStart[m];
   }
   return true;
+}
+
+int32_t BmsEventList::LargestMeasure(int32_t lastMeasure) const {
+  int32_t largest = 0;
+  for (int32_t m = 0; m <= lastMeasure; ++m) {
+    largest = std::max(largest, nMeasureStart[m + 1] - nMeasureStart[m]);
+  }
+  return largest;
 }
 
 void BmsEventList::CloseGaps(int32_t lastMeasure) {
@@ -39,7 +49,7 @@ void BmsEventList::CloseGaps(int32_t lastMeasure) {
 }
 
 void BmsEventList::Free() {
-  ::operator delete(pEvents);
+  FreeLargePages(pEvents);
   pEvents = nullptr;
   ppSorted = nullptr;
   nStored = 0;

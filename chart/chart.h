@@ -11,26 +11,25 @@
 // Either device pointer may be null: the chart then loads no files of that kind and its events
 // of that kind point at nothing (velmora-dump reads charts this way).
 //
-// Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_lines.cpp (lines
-// and their kinds), channel_events.cpp (one channel line counted or stored), channels.cpp (the
-// channel table), header_commands.cpp (the # keywords), text_helpers.cpp (text and ids),
-// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists),
-// play_records.h (what a play record holds for an event or a measure).
+// Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_file_reader.cpp (the
+// file in pieces), chart_lines.h (lines and their kinds), kept_lines.cpp (what the counting
+// pass keeps for the storing pass, in a spool.cpp), channel_events.cpp (one channel line
+// counted or stored), channels.cpp (the channel table), header_commands.cpp (the # keywords),
+// text_helpers.cpp (text and ids), chart_compiler.cpp (Compile), event_sort.cpp (event order),
+// play_lists.cpp (play lists), play_records.h (what a play record holds for an event or a
+// measure).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "chart/play_record.h"
 #include "common/object_id.h"
 
 enum class ChannelKind;
-class EventMasks;
-struct BmsEvent;
-// Called with each measure's events as soon as they are in order, measure after measure, while
-// they are still in the caches.
-using SortedMeasure = std::function<void(BmsEvent* const* events, int32_t count)>;
+class KeptLines;
+struct KeptLine;
+class MeasureSorter;
 class CDDraw;
 class CDSound;
 
@@ -52,23 +51,25 @@ struct BmsEvent {
 
 // The events of one kind, allocated once at the size the counting pass found. The records and
 // their pointer table live and die together, so they share one block, which pEvents owns.
-// The records stay in file order; the pointer table holds each measure's events together, in
-// file order, so that Compile sorts measure by measure without looking for the measures.
+// The records stay in file order; the pointer table holds each measure's events together, and
+// the loader puts each measure in event order as soon as it has stored the measure's last line.
 struct BmsEventList {
   BmsEvent* pEvents = nullptr;    // nCount records, then the nCount pointers of ppSorted
   int32_t nCount = 0;             // capacity
-  BmsEvent** ppSorted = nullptr;  // nStored pointers into pEvents; Compile sorts them
+  BmsEvent** ppSorted = nullptr;  // nStored pointers into pEvents, in event order once loaded
   int32_t nStored = 0;            // records written, and the index of the next free one
   // Measure m's pointers are ppSorted[nMeasureStart[m]] up to nMeasureStart[m + 1], for the
   // measures up to the highest that has events. While loading, nMeasureNext[m] is first the
-  // events counted in measure m, then where its next pointer goes. The counting pass sized
-  // every measure's share for the pairs that can be stored; the storing pass keeps its writes
-  // inside the share whatever a line holds.
+  // events counted in measure m, then where its next pointer goes, and nMeasureLines[m] the
+  // lines of measure m still to be stored. The counting pass sized every measure's share for
+  // the events that it kept; the storing pass keeps its writes inside the share.
   int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
   int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
+  int32_t nMeasureLines[kLastMeasureNumber + 1] = {};
 
   // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
   bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
+  int32_t LargestMeasure(int32_t lastMeasure) const;  // events in the largest share
   void Free();
   // Once every event is stored: moves the measures' pointers together where events that were
   // counted were not stored, so that the table is nStored pointers long.
@@ -125,13 +126,12 @@ class CBMS {
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
   // One channel line of the counting pass: adds its events to the capacities, raises nMeasures
-  // to its measure when it counted any and adds the line's masks when its events are stored.
-  // Returns the events counted (1 for channel 02).
+  // to its measure when it counted any and keeps the line when it has something to store.
+  // Returns the events counted (1 for channel 02); -1 when memory runs out.
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                   EventMasks& masks);
-  // One channel line of the storing pass, which takes the line's masks.
-  void StoreChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                   EventMasks& masks);
+                   KeptLines& kept);
+  // One kept channel line of the storing pass; a measure whose last line this is gets sorted.
+  void StoreChannel(const KeptLine& line, MeasureSorter& sorter);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -168,19 +168,16 @@ class CBMS {
  private:
   void SetDefaults();
   void Release();
-  bool AllocateLists();
+  bool AllocateLists(MeasureSorter& sorter);
   void LoadImages();
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
-  void StoreEvents(ChannelKind kind, int nMeasure, int nChannel, const char* pszData,
-                   size_t nDataLength, EventMasks& masks);
-  bool ResolveEvent(ChannelKind kind, const char* pair, BmsEvent& event);
-  void* SoundOf(int id) const;
+  void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter);
+  void ResolveImage(int id, BmsEvent& event);
   void* ImageOf(int id) const;
   BmsEventList* ListOfKind(ChannelKind kind);
 
   int BuildMeasureTable();
   void TimeBpmChanges();
-  bool SortMeasures(BmsEventList& list, const SortedMeasure& visit) const;
-  bool SortAndTimeEvents(BmsEventList& list);
+  void TimeEvents(BmsEventList& list) const;
 };

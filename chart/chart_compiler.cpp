@@ -1,12 +1,10 @@
-// CBMS::Compile: the measure table, every list put in event order by sorting its pointer
-// table, the times of measures and tempo changes, then the times of the other events, each
-// measure timed as soon as it is sorted.
+// CBMS::Compile: the measure table, the times of measures and tempo changes, then the times of
+// the other events, walking each list's pointer table, which the loader left in event order.
 #include <initializer_list>
 #include <limits>
 #include <new>
 
 #include "chart/chart.h"
-#include "chart/event_sort.h"
 #include "chart/timing.h"
 
 namespace {
@@ -23,14 +21,11 @@ int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
   return 0;
 }
 
-// The tempo changes are sorted and timed first: every other event is timed from them. Each
-// other list is timed measure by measure as its sort puts the measure in order.
+// The tempo changes are timed first: every other event is timed from them.
 int CBMS::Compile() {
-  if (BuildMeasureTable() != 0 || !SortMeasures(bpmList, nullptr)) return 1;
+  if (BuildMeasureTable() != 0) return 1;
   TimeBpmChanges();
-  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
-    if (!SortAndTimeEvents(*list)) return 1;
-  }
+  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) TimeEvents(*list);
   return 0;
 }
 
@@ -79,8 +74,10 @@ namespace {
 // An event is timed from the latest tempo change at or before it in its own measure, or from
 // the start of its measure, at the tempo in force; a change at the event's own position applies
 // first. The arithmetic keeps the order written, so that times are reproducible to the bit.
-// The events come in event order, in as many runs as the caller likes.
+// The events come in event order.
 class EventTimer {
+  static constexpr int32_t kFetchAhead = 16;
+
  public:
   explicit EventTimer(const CBMS& chart)
       : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {
@@ -89,6 +86,8 @@ class EventTimer {
 
   void Time(BmsEvent* const* events, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
+      // The records lie in file order, so event order jumps about in them: fetch ahead.
+      if (i + kFetchAhead < count) __builtin_prefetch(events[i + kFetchAhead], 1);
       BmsEvent& e = *events[i];
       const int32_t m = e.nMeasure;
       if (cur_ < m) {
@@ -131,12 +130,6 @@ class EventTimer {
 
 }  // namespace
 
-// Every measure that can hold events is below nMeasures - 1.
-bool CBMS::SortMeasures(BmsEventList& list, const SortedMeasure& visit) const {
-  return SortGroupedEvents(list.ppSorted, list.nMeasureStart, nMeasures - 1, visit);
-}
-
-bool CBMS::SortAndTimeEvents(BmsEventList& list) {
-  EventTimer timer(*this);
-  return SortMeasures(list, [&](BmsEvent* const* events, int32_t count) { timer.Time(events, count); });
+void CBMS::TimeEvents(BmsEventList& list) const {
+  EventTimer(*this).Time(list.ppSorted, list.nStored);
 }

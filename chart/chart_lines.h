@@ -1,14 +1,17 @@
 // The lines of a chart text and their kinds. The counting pass of CBMS::Load reads the lines
-// with ChartLineReader, which ends each command line in place, classifies each with
-// ClassifyLine and keeps what it found (where the line starts, its kind, the masks of its
-// pairs); the storing pass goes back to the kept lines without reading or classifying them
-// anew, so that the counting pass sizes the event lists for exactly what the storing pass
-// stores.
+// with ChartLineReader, piece by piece as ChartFileReader hands the text out, and classifies
+// each with ClassifyLine; what the storing pass needs of them it keeps (KeptLines), so that
+// both passes see exactly the same lines. The pieces are only read, so the encoding detector
+// can be shown a piece after its lines. Everything here is inline: the counting pass calls it
+// for every line of the chart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+
+#include "chart/byte_blocks.h"
+#include "chart/text_helpers.h"
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
 // and everything after it. The CR, LF and zero bytes after a line are skipped, so blank lines
@@ -16,45 +19,46 @@
 // Lines have no length limit: a long channel line keeps every pair, and so its positions.
 class ChartLineReader {
  public:
-  // text holds `size` bytes and a NUL after them. The reader writes a NUL after each line it
-  // hands out, so the text no longer reads as the same lines once a line has come out.
-  ChartLineReader(char* text, size_t size) : text_(text), size_(size) {}
+  // The next piece of the text, of `size` bytes with a NUL after them; every piece but the last
+  // ends at a line end. The lines come out as from the whole text: a line end's bytes that open
+  // a piece are skipped, as they would be after the line before.
+  void Begin(const char* piece, size_t size) {
+    text_ = piece;
+    size_ = size;
+    pos_ = 0;
+    nonAscii_ = false;
+    if (started_) SkipLineEnds();
+    started_ = true;
+  }
 
-  // The next command line, zero-terminated in place, and its length; null at the end of the
-  // text. The caller may change the line's bytes but not lengthen it.
-  char* Next(size_t& length);
+  // The next command line of the piece and its length, in the piece and not zero-terminated;
+  // null at the end of the piece.
+  const char* Next(size_t& length);
+  // Whether the line that Next handed out holds an underscore; most lines hold none, and so
+  // need no look for one.
+  bool LineHasUnderscores() const { return underscores_; }
+  // Whether a byte outside ASCII has come by in the piece: once Next has handed out the last
+  // line, whether the piece holds one. The walk for line ends looks at every byte anyway.
+  bool PieceHasNonAscii() const { return nonAscii_; }
 
  private:
-  size_t LineEnd(size_t& contentEnd) const;
+  size_t LineEnd(size_t& contentEnd);
+  void SkipLineEnds();
 
-  char* text_;
-  size_t size_;
+  const char* text_ = nullptr;
+  size_t size_ = 0;
   size_t pos_ = 0;  // where the next line starts
+  bool started_ = false;
+  bool underscores_ = false;
+  bool nonAscii_ = false;
 };
 
 // A channel line, #mmmcc:data: measure digits at 1-3, channel at 4-5, ':' at 6, data from 7.
 struct ChannelLine {
   int nMeasure;  // with the load's measure offset added
   int nChannel;
-  char* pszData;  // in the line's buffer
+  const char* pszData;  // in the line, not zero-terminated
   size_t nDataLength;
-};
-
-// Which pairs of the channel lines hold events, found by the counting pass and read back by the
-// storing pass, so that the pairs are tested once: for each line whose events are stored, in
-// file order, one mask per run of 64 pairs, bit k for pair k of the run. A deque grows without
-// copying or leaving freed blocks behind, so the masks cost no more memory than they fill.
-class EventMasks {
- public:
-  size_t Size() const { return masks_.size(); }
-  void Add(uint64_t mask) { masks_.push_back(mask); }
-  void Truncate(size_t size) { masks_.resize(size); }
-  // The next mask in the order they were added; 0 past the last.
-  uint64_t Next() { return next_ < masks_.size() ? masks_[next_++] : 0; }
-
- private:
-  std::deque<uint64_t> masks_;
-  size_t next_ = 0;
 };
 
 enum class LineKind {
@@ -66,6 +70,101 @@ enum class LineKind {
 // Classifies a line from ChartLineReader of `length` characters, filling `channel` for
 // kChannel. A channel line is ignored when its channel characters are not two decimal digits
 // (no channel the chart takes has any other) or when its measure, offset, falls outside
-// 0..999. The counting pass removes the underscores of a channel line's data (see
-// RemoveUnderscores), which leaves a line that classifies as before.
-LineKind ClassifyLine(char* line, size_t length, int measureOffset, ChannelLine& channel);
+// 0..999.
+LineKind ClassifyLine(const char* line, size_t length, int measureOffset, ChannelLine& channel);
+
+// ----- inline definitions -----
+
+namespace chart_lines_detail {
+
+inline bool IsLineBreakByte(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+// Bytes that may end or cut a line or change its data: every control byte up to LF (so NUL,
+// TAB and LF, and a few that charts never hold) and the underscore; and, until the piece is
+// known to hold one, every byte outside ASCII.
+template <bool kNonAscii>
+inline ByteBlock MayMatter(ByteBlock block) {
+  // As signed bytes, those outside ASCII lie below NUL.
+  const ByteBlock low =
+      kNonAscii ? reinterpret_cast<ByteBlock>(reinterpret_cast<SignedLanes>(block) <= '\n')
+                : InRange(block, 0, '\n');
+  return low | (block == '_');
+}
+
+// The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. `last`
+// (a NUL) is one, so no byte beyond it is read.
+template <bool kNonAscii>
+inline const char* FindCandidate(const char* p, const char* last) {
+  for (; last - p >= static_cast<ptrdiff_t>(2 * kBlockBytes); p += 2 * kBlockBytes) {
+    const ByteBlock first = MayMatter<kNonAscii>(LoadBlock(p));
+    const ByteBlock second = MayMatter<kNonAscii>(LoadBlock(p + kBlockBytes));
+    if (LaneBits(first | second) == 0) continue;
+    const uint32_t bits = LaneBits(first) | LaneBits(second) << kBlockBytes;
+    return p + __builtin_ctz(bits);
+  }
+  char tail[2 * kBlockBytes] = {};
+  std::memcpy(tail, p, static_cast<size_t>(last - p) + 1);
+  const uint32_t bits =
+      LaneBits(MayMatter<kNonAscii>(LoadBlock(tail))) |
+      LaneBits(MayMatter<kNonAscii>(LoadBlock(tail + kBlockBytes))) << kBlockBytes;
+  return p + __builtin_ctz(bits);
+}
+
+}  // namespace chart_lines_detail
+
+// Where the line at pos_ ends (its LF or zero byte, or the end of the text, where the NUL after
+// it lies), and in contentEnd where its kept bytes end: before its first TAB, else before the
+// CR of a CR LF. One walk over the line finds both, and whether an underscore comes before the
+// content's end.
+inline size_t ChartLineReader::LineEnd(size_t& contentEnd) {
+  using namespace chart_lines_detail;
+  const char* start = text_ + pos_;
+  const char* last = text_ + size_;
+  const char* cut = nullptr;
+  underscores_ = false;
+  const char* end = start;
+  for (;; ++end) {
+    end = nonAscii_ ? FindCandidate<false>(end, last) : FindCandidate<true>(end, last);
+    if (*end == '\n' || *end == '\0') break;
+    if (static_cast<unsigned char>(*end) >= 0x80) nonAscii_ = true;
+    if (cut != nullptr) continue;
+    if (*end == '\t') cut = end;
+    if (*end == '_') underscores_ = true;
+  }
+  if (cut == nullptr) cut = *end == '\n' && end > start && end[-1] == '\r' ? end - 1 : end;
+  contentEnd = static_cast<size_t>(cut - text_);
+  return static_cast<size_t>(end - text_);
+}
+
+inline void ChartLineReader::SkipLineEnds() {
+  using chart_lines_detail::IsLineBreakByte;
+  while (pos_ < size_ && IsLineBreakByte(text_[pos_])) ++pos_;
+}
+
+inline const char* ChartLineReader::Next(size_t& length) {
+  while (pos_ < size_) {
+    size_t contentEnd;
+    const size_t end = LineEnd(contentEnd);
+    const size_t start = pos_;
+    pos_ = end;
+    SkipLineEnds();
+    length = contentEnd - start;
+    if (length < 5 || text_[start] != '#') continue;
+    return text_ + start;
+  }
+  return nullptr;
+}
+
+inline LineKind ClassifyLine(const char* line, size_t length, int measureOffset,
+                             ChannelLine& channel) {
+  const int measure = length >= 7 && line[6] == ':' ? ParseMeasureNumber(line + 1) : -1;
+  if (measure < 0) return LineKind::kHeader;
+  if (!IsDecDigit(line[4]) || !IsDecDigit(line[5])) return LineKind::kIgnoredChannel;
+  const int64_t shifted = int64_t{measure} + measureOffset;
+  if (shifted < 0 || shifted > kLastMeasureNumber) return LineKind::kIgnoredChannel;
+  channel.nMeasure = static_cast<int>(shifted);
+  channel.nChannel = (line[4] - '0') * 16 + (line[5] - '0');
+  channel.pszData = line + 7;
+  channel.nDataLength = length - 7;
+  return LineKind::kChannel;
+}

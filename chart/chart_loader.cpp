@@ -1,24 +1,25 @@
-// CBMS::Load: the chart file read whole, its encoding made the process's ANSI code page, a
-// counting pass that takes the resource definitions and sizes the event lists, the chart's
-// images and sounds loaded into the device slots, then a storing pass that takes the header
-// values and stores the events.
+// CBMS::Load: a counting pass that reads the chart file piece by piece, decides its encoding
+// (which becomes the process's ANSI code page), takes the resource definitions, sizes the event
+// lists and keeps what the storing pass needs of the lines; the chart's images and sounds
+// loaded into the device slots; then a storing pass over the kept lines that takes the header
+// values and stores the events, each measure sorted as soon as it is stored.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <filesystem>
 #include <initializer_list>
-#include <limits>
-#include <memory>
 #include <new>
 #include <string>
 
 #include "chart/chart.h"
+#include "chart/chart_file_reader.h"
 #include "chart/chart_lines.h"
+#include "chart/event_sort.h"
 #include "chart/header_commands.h"
+#include "chart/kept_lines.h"
 #include "chart/text_helpers.h"
-#include "platform/kernel32/file_names.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/text_encoding.h"
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
 #include "sound/sound_prefetch.h"
@@ -26,98 +27,66 @@
 
 namespace {
 
-// Event counts are int32 and every event takes two bytes, so any chart up to this size fits.
-constexpr std::uintmax_t kMaxChartBytes = std::numeric_limits<int32_t>::max() - 1;
-
-// The whole chart file with a NUL after it.
-struct ChartText {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-};
-
-// The file's size, asked before it is read so that no more is allocated than the file holds;
-// false for anything but a regular file.
-bool FindChartSize(const char* path, size_t& size) {
-  std::string resolved;
-  if (!ResolveFileName(path, resolved)) return false;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(resolved, error)) return false;
-  const std::uintmax_t bytes = std::filesystem::file_size(resolved, error);
-  if (error || bytes > kMaxChartBytes) return false;
-  size = static_cast<size_t>(bytes);
-  return true;
-}
-
-bool ReadChartText(const char* path, ChartText& text) {
-  size_t size;
-  if (!FindChartSize(path, size)) return false;
-  std::FILE* file = OpenFileForReading(path, "rb");
-  if (file == nullptr) return false;
-  text.bytes.reset(new (std::nothrow) char[size + 1]);
-  if (text.bytes != nullptr) {
-    // A file that shrank since its size was taken is read as far as it goes.
-    text.size = std::fread(text.bytes.get(), 1, size, file);
-    text.bytes[text.size] = '\0';
-  }
-  std::fclose(file);
-  return text.bytes != nullptr;
-}
-
 int LoadFailed(const char* path) {
   DebugLog("CBMS::Load -> LoadError=%s\n", path);
   return 0;
 }
 
-// A line of the text that the storing pass goes back to: where it starts and how long it is
-// once counted. A chart is below 2 GiB. Kept in a deque, like the masks.
-struct LineSpan {
-  uint32_t start;
-  uint32_t length;
-};
-using LineSpans = std::deque<LineSpan>;
-
-// Counts one line; false when the storing pass has nothing to do with it: a channel line that
-// is ignored, or that counted no events (see CBMS::CountChannel). The underscores of a channel
-// line's data are removed first, which shortens the line.
-bool CountLine(CBMS& chart, ChartLoadState& state, EventMasks& masks, char* line, size_t& length,
-               int measureOffset) {
+// Counts one line and keeps what the storing pass needs of it; false when memory runs out. The
+// line lies in the piece, which stays as it is: `copy` takes a header line with a NUL after it
+// for the commands, which read zero-terminated text, and the data of a channel line whose
+// underscores are removed.
+bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, const char* line,
+               size_t length, bool underscores, int measureOffset, std::string& copy) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
-      channel.nDataLength = RemoveUnderscores(channel.pszData, channel.nDataLength);
-      length = 7 + channel.nDataLength;
+      if (underscores) {
+        copy.assign(channel.pszData, channel.nDataLength);
+        channel.nDataLength = RemoveUnderscores(&copy[0], copy.size());
+        channel.pszData = copy.data();
+      }
       return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
-                                channel.nDataLength, masks) > 0;
-    case LineKind::kHeader: RunCountingCommand(chart, state, line, length); return true;
+                                channel.nDataLength, kept) >= 0;
+    case LineKind::kHeader:
+      copy.assign(line, length);
+      RunCountingCommand(chart, state, copy.c_str(), length);
+      return !IsStoringCommand(copy.c_str()) || kept.AddHeader(copy.c_str(), length);
     case LineKind::kIgnoredChannel: break;
   }
-  return false;
+  return true;
 }
 
-// The counting pass finds the lines and ends each in place.
-void RunCountingPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
-                     int measureOffset, LineSpans& spans) {
-  ChartLineReader lines(text.bytes.get(), text.size);
-  size_t length;
-  while (char* line = lines.Next(length)) {
-    if (CountLine(chart, state, masks, line, length, measureOffset)) {
-      spans.push_back({static_cast<uint32_t>(line - text.bytes.get()), static_cast<uint32_t>(length)});
+// A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
+// the others would tell it nothing. False when memory runs out.
+bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, KeptLines& kept,
+                     TextCodePageDetector& encoding, int measureOffset) {
+  ChartLineReader lines;
+  std::string copy;
+  size_t size;
+  while (const char* piece = file.Next(size)) {
+    lines.Begin(piece, size);
+    size_t length;
+    while (const char* line = lines.Next(length)) {
+      if (!CountLine(chart, state, kept, line, length, lines.LineHasUnderscores(), measureOffset,
+                     copy)) {
+        return false;
+      }
     }
+    if (lines.PieceHasNonAscii()) encoding.Add(piece, size);
   }
+  return !file.Failed();
 }
 
-void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMasks& masks,
-                    int measureOffset, const LineSpans& spans) {
-  for (const LineSpan& span : spans) {
-    char* line = text.bytes.get() + span.start;
-    ChannelLine channel;
-    switch (ClassifyLine(line, span.length, measureOffset, channel)) {
-      case LineKind::kChannel:
-        chart.StoreChannel(channel.nMeasure, channel.nChannel, channel.pszData,
-                           channel.nDataLength, masks);
-        break;
-      case LineKind::kHeader: RunStoringCommand(chart, state, line, span.length); break;
-      case LineKind::kIgnoredChannel: break;
+void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
+                    MeasureSorter& sorter) {
+  KeptLines::Reader lines(kept);
+  KeptLine line;
+  while (lines.Next(line)) {
+    if (line.kind == KeptKind::kHeader) {
+      RunStoringCommand(chart, state, line.pszText, line.nTextLength);
+    } else {
+      chart.StoreChannel(line, sorter);
     }
   }
 }
@@ -125,34 +94,40 @@ void RunStoringPass(CBMS& chart, ChartText& text, ChartLoadState& state, EventMa
 }  // namespace
 
 int CBMS::Load(const char* path, int measureOffset) {
-  ChartText text;
-  if (!ReadChartText(path, text)) return LoadFailed(path);
-  // Before any file is looked up by a name from the chart: names are read in the chart's
-  // encoding.
-  SetAnsiCodePageFromText(text.bytes.get(), text.size);
+  ChartFileReader file;
+  if (!file.Open(path)) return LoadFailed(path);
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};
-  LineSpans lines;
-  EventMasks masks;
-  RunCountingPass(*this, text, state, masks, measureOffset, lines);
-  if (!AllocateLists()) {
+  KeptLines kept;
+  TextCodePageDetector encoding;
+  const bool counted = RunCountingPass(*this, file, state, kept, encoding, measureOffset);
+  file.Close();
+  MeasureSorter sorter;
+  if (!counted || !AllocateLists(sorter)) {
     Release();
     return LoadFailed(path);
   }
+  // Before any file is looked up by a name from the chart: names are read in the chart's
+  // encoding.
+  SetAnsiCodePageFromText(encoding);
   const int32_t lastMeasure = nMeasures;
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, text, state, masks, measureOffset, lines);
+  RunStoringPass(*this, state, kept, sorter);
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
 
-bool CBMS::AllocateLists() {
+// Also the sorter's room for the largest measure of any list.
+bool CBMS::AllocateLists(MeasureSorter& sorter) {
+  int32_t largest = 0;
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) {
     if (list->nCount > 0 && !list->Allocate(nMeasures)) return false;
+    largest = std::max(largest, list->LargestMeasure(nMeasures));
   }
+  if (!sorter.Reserve(largest)) return false;
   if (nLengths > 0) {
     pLengths = new (std::nothrow) BmsMeasureLength[nLengths];
     if (pLengths == nullptr) return false;

@@ -13,11 +13,7 @@
 
 namespace {
 
-struct Item {
-  uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
-                 // the differing bits of those and of the channel, packed
-  BmsEvent* event;
-};
+using Item = MeasureSorter::Item;
 
 constexpr int kBuckets = 256;
 
@@ -27,8 +23,7 @@ constexpr int32_t kLastGroup = kLastMeasureNumber + 1;
 
 double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
 
-uint64_t KeyBitsOf(const BmsEvent* e) {
-  const double key = KeyOf(e);
+uint64_t BitsOf(double key) {
   uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
   return bits;
@@ -52,50 +47,46 @@ Window DifferingBits(uint64_t diff) {
   return {shift, 64 - __builtin_clzll(diff) - shift};
 }
 
-// One stable counting pass from `from` into `to` by the digit (below `buckets`) that digitOf
-// gives of an item.
-template <typename Digit>
-void SortByDigit(const Item* from, Item* to, int32_t count, int buckets, Digit digitOf) {
-  int32_t next[kBuckets];
-  std::fill(next, next + buckets, 0);
-  for (int32_t i = 0; i < count; ++i) ++next[digitOf(from[i])];
-  int32_t total = 0;
-  for (int b = 0; b < buckets; ++b) total += std::exchange(next[b], total);
-  for (int32_t i = 0; i < count; ++i) to[next[digitOf(from[i])]++] = from[i];
+// A key of `width` bits sorted a digit at a time, in passes of at most 8 bits split evenly: 12
+// bits take two passes of 6 bits, whose 64 counters cost less than 256 of a byte.
+struct Digits {
+  int passes;
+  int bits;
+};
+
+Digits DigitsFor(int width) {
+  const int passes = (width + 7) / 8;
+  return {passes, passes == 0 ? 0 : (width + passes - 1) / passes};
 }
 
-int PassesFor(Window window) { return (window.width + 7) / 8; }
-
-// The window split evenly into its passes: 12 bits take two passes of 6 bits, whose 64
-// counters cost less than 256 of a byte.
-int DigitBitsFor(Window window) {
-  const int passes = PassesFor(window);
-  return passes == 0 ? 0 : (window.width + passes - 1) / passes;
-}
-
-// Stable passes by the window of valueOf(item), a digit at a time from its low end; `sorted`
-// ends up pointing at whichever of the two arrays holds the result.
-template <typename Value>
-void SortByWindow(Item*& sorted, Item*& spare, int32_t count, Window window, Value valueOf) {
-  const int digitBits = DigitBitsFor(window);
-  const unsigned digitMask = (1u << digitBits) - 1;
-  for (int bit = 0; bit < window.width; bit += digitBits) {
-    const int shift = window.shift + bit;
-    SortByDigit(sorted, spare, count, 1 << digitBits, [&](const Item& item) {
-      return static_cast<unsigned>(valueOf(item) >> shift) & digitMask;
-    });
-    std::swap(sorted, spare);
-  }
-}
-
-uint64_t LowBits(uint64_t value, int width) {
-  return width == 0 ? 0 : value & (~uint64_t{0} >> (64 - width));
-}
-
-// The radix passes over a window: each reads and writes every item and clears and sums its
+// The radix passes over a key: each reads and writes every item and clears and sums its
 // counters.
-int64_t RadixCost(Window window, int32_t count) {
-  return int64_t{PassesFor(window)} * (count + (int64_t{1} << DigitBitsFor(window)));
+int64_t RadixCost(int width, int32_t count) {
+  const Digits digits = DigitsFor(width);
+  return int64_t{digits.passes} * (count + (int64_t{1} << digits.bits));
+}
+
+// Stable counting passes by the `width` bits of the items' keys from bit `low` up, a digit at a
+// time from the low end, between `items` and `spare`; the last pass puts the events straight
+// into the table. With no bits at all the items are in order as they are, which is the table's.
+void RadixSort(Item* items, Item* spare, int32_t count, int low, int width, BmsEvent** table) {
+  const Digits digits = DigitsFor(width);
+  const uint64_t digitMask = (uint64_t{1} << digits.bits) - 1;
+  for (int pass = 0; pass < digits.passes; ++pass) {
+    const int shift = low + pass * digits.bits;
+    int32_t next[kBuckets];
+    std::fill(next, next + (1 << digits.bits), 0);
+    for (int32_t i = 0; i < count; ++i) ++next[items[i].key >> shift & digitMask];
+    int32_t total = 0;
+    for (int b = 0; b < (1 << digits.bits); ++b) total += std::exchange(next[b], total);
+    const auto digitOf = [&](const Item& item) { return item.key >> shift & digitMask; };
+    if (pass + 1 == digits.passes) {
+      for (int32_t i = 0; i < count; ++i) table[next[digitOf(items[i])]++] = items[i].event;
+    } else {
+      for (int32_t i = 0; i < count; ++i) spare[next[digitOf(items[i])]++] = items[i];
+      std::swap(items, spare);
+    }
+  }
 }
 
 // What a merge sort costs an item, in the units of RadixCost: its comparisons are branches that
@@ -139,48 +130,49 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
   }
 }
 
-// Sorts the `count` pointers at `from` into `to` (which may be the same place), using `items`
-// (2 x count) as scratch. A bit that is set in some items and clear in others is set in the OR
-// of them all and clear in the AND. Within a measure the differing bits of key and channel are
-// few, so they are mostly packed into one number, (key bits, channel bits), whose passes read
-// only the items; else the channel's passes go first, reading the records.
-void SortGroup(BmsEvent* const* from, BmsEvent** to, int32_t count, Item* items) {
-  if (count < 2) {
-    // An empty group has no bit that differs; a single event is in order already.
-    if (count == 1) to[0] = from[0];
-    return;
-  }
+// Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch; keyOf
+// gives an event's key. A bit that is set in some items and clear in others is set in the OR of
+// them all and clear in the AND. Within a measure the differing bits of key and channel are
+// few: the key's alone order the items when the channels are all alike, and otherwise both are
+// packed into one number, (key bits, channel bits). Either way the passes read only the items:
+// the records are read once, and the channels wait in the scratch's second half until the keys
+// are packed. A table known to hold one channel has its channels not looked at.
+template <bool kOneChannel, typename Key>
+void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
+  // An empty group has no bit that differs; a single event is in order already.
+  if (count < 2) return;
+  Item* spare = items + count;
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
-  uint32_t channelOr = 0, channelAnd = ~uint32_t{0};
+  uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    items[i] = Item{KeyBitsOf(from[i]), from[i]};
-    keyOr |= items[i].key;
-    keyAnd &= items[i].key;
-    channelOr |= static_cast<uint32_t>(from[i]->nChannel);
-    channelAnd &= static_cast<uint32_t>(from[i]->nChannel);
+    const uint64_t key = BitsOf(keyOf(table[i]));
+    items[i] = Item{key, table[i]};
+    keyOr |= key;
+    keyAnd &= key;
+    if (kOneChannel) continue;
+    const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
+    spare[i].key = channel;
+    channelOr |= channel;
+    channelAnd &= channel;
   }
+  if (kOneChannel) channelOr = channelAnd;
   const Window key = DifferingBits(keyOr ^ keyAnd);
   const Window channel = DifferingBits(channelOr ^ channelAnd);
-  Item* sorted = items;
-  Item* spare = items + count;
-  const bool packs = key.width + channel.width <= 64;
-  const int64_t radixCost = packs ? RadixCost(Window{0, key.width + channel.width}, count)
-                                  : RadixCost(key, count) + RadixCost(channel, count);
-  if (radixCost > kMergeCostPerItem * count) {
+  const int width = key.width + channel.width;
+  // Wider than 64 bits is beyond any radix sort's cost.
+  if (width > 64 || RadixCost(width, count) > kMergeCostPerItem * count) {
+    Item* sorted = items;
     MergeSort(sorted, spare, count);
-  } else if (packs) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint64_t channelBits = static_cast<uint32_t>(from[i]->nChannel) >> channel.shift;
-      items[i].key = (items[i].key >> key.shift) << channel.width | LowBits(channelBits, channel.width);
-    }
-    SortByWindow(sorted, spare, count, Window{0, key.width + channel.width},
-                 [](const Item& item) { return item.key; });
-  } else {
-    SortByWindow(sorted, spare, count, channel,
-                 [](const Item& item) { return static_cast<uint64_t>(item.event->nChannel); });
-    SortByWindow(sorted, spare, count, key, [](const Item& item) { return item.key; });
+    for (int32_t i = 0; i < count; ++i) table[i] = sorted[i].event;
+    return;
   }
-  for (int32_t i = 0; i < count; ++i) to[i] = sorted[i].event;
+  if (channel.width == 0) return RadixSort(items, spare, count, key.shift, width, table);
+  const uint64_t channelMask = (uint64_t{1} << channel.width) - 1;
+  for (int32_t i = 0; i < count; ++i) {
+    items[i].key = (items[i].key >> key.shift) << channel.width |
+                   (spare[i].key >> channel.shift & channelMask);
+  }
+  RadixSort(items, spare, count, 0, width, table);
 }
 
 // Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
@@ -218,44 +210,41 @@ void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEve
 
 }  // namespace
 
-namespace {
-
-// Sorts each group of `grouped` into the same place in `table` (which may be `grouped`),
-// group g being [first[g], first[g + 1]), and visits it.
-bool SortGroups(BmsEvent* const* grouped, BmsEvent** table, const int32_t* first, int32_t groups,
-                int32_t largest, const SortedMeasure& visit) {
-  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
-  if (items == nullptr) return false;
-  for (int32_t g = 0; g < groups; ++g) {
-    const int32_t size = first[g + 1] - first[g];
-    SortGroup(grouped + first[g], table + first[g], size, items.get());
-    if (visit && size > 0) visit(table + first[g], size);
-  }
-  return true;
+bool MeasureSorter::Reserve(int32_t largest) {
+  if (largest <= largest_) return true;
+  items_.reset(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
+  largest_ = items_ != nullptr ? largest : 0;
+  return items_ != nullptr;
 }
 
-}  // namespace
-
-bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit) {
-  if (count < 2) {
-    if (count == 1 && visit) visit(table, 1);
-    return true;
+// Every event of the measure has its number, so only the positions are read.
+void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel) {
+  const double start = measure;
+  const auto keyOf = [start](const BmsEvent* e) { return start + e->dPos; };
+  if (oneChannel) {
+    SortGroup<true>(table, count, items_.get(), keyOf);
+  } else {
+    SortGroup<false>(table, count, items_.get(), keyOf);
   }
+}
+
+bool SortEvents(BmsEvent** table, int32_t count) {
+  if (count < 2) return true;
   Groups groups;
   FindGroups(table, count, groups);
-  std::unique_ptr<BmsEvent*[]> regrouped;
+  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
+  if (items == nullptr) return false;
   if (!groups.inOrder) {
-    regrouped.reset(new (std::nothrow) BmsEvent*[count]);
-    if (regrouped == nullptr) return false;
-    Regroup(table, count, groups, regrouped.get());
+    std::unique_ptr<BmsEvent*[]> grouped(new (std::nothrow) BmsEvent*[count]);
+    if (grouped == nullptr) return false;
+    Regroup(table, count, groups, grouped.get());
+    std::copy(grouped.get(), grouped.get() + count, table);
   }
-  BmsEvent* const* grouped = regrouped != nullptr ? regrouped.get() : table;
-  return SortGroups(grouped, table, groups.first, groups.last + 1, groups.largest, visit);
-}
-
-bool SortGroupedEvents(BmsEvent** table, const int32_t* groupStarts, int32_t groups,
-                       const SortedMeasure& visit) {
-  int32_t largest = 0;
-  for (int32_t g = 0; g < groups; ++g) largest = std::max(largest, groupStarts[g + 1] - groupStarts[g]);
-  return SortGroups(table, table, groupStarts, groups, largest, visit);
+  // A group is a whole part of the keys, which may hold events of the measure below it whose
+  // keys round up: each event's own key is taken.
+  for (int32_t g = 0; g <= groups.last; ++g) {
+    SortGroup<false>(table + groups.first[g], groups.first[g + 1] - groups.first[g], items.get(),
+                     KeyOf);
+  }
+  return true;
 }

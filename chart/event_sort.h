@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "chart/chart.h"
 
@@ -10,11 +11,27 @@
 // do not move; their keys are finite and at least 0. Linear in `count` (a radix sort), so a
 // chart of a million events sorts in a few passes over its pointers. Scratch: 32 bytes an
 // event of the largest measure, and 8 bytes a pointer when the table is not in measure order
-// already; false, with the table unchanged and nothing visited, when that memory cannot be had.
-bool SortEvents(BmsEvent** table, int32_t count, const SortedMeasure& visit = nullptr);
+// already; false, with the table unchanged, when that memory cannot be had.
+bool SortEvents(BmsEvent** table, int32_t count);
 
-// The same for a table that holds the events of each measure together, with keys from the
-// measure number up to the next: group g, for g below `groups`, is table[groupStarts[g]] up to
-// table[groupStarts[g + 1]]. Scratch: 32 bytes an event of the largest group.
-bool SortGroupedEvents(BmsEvent** table, const int32_t* groupStarts, int32_t groups,
-                       const SortedMeasure& visit = nullptr);
+// The same for the events of one measure at a time (keys from the measure number up to the
+// next), with scratch for measures of up to a given size: the loader sorts each measure as
+// soon as it has stored it, while its records are still in the caches.
+class MeasureSorter {
+ public:
+  // Room for measures of up to `largest` events; false when memory runs out.
+  bool Reserve(int32_t largest);
+  // The `count` events of measure `measure`; `count` is at most the reserved size. oneChannel:
+  // the events are known to share their channel.
+  void Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel);
+
+  struct Item {
+    uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
+                   // the differing bits of those and of the channel, packed
+    BmsEvent* event;
+  };
+
+ private:
+  std::unique_ptr<Item[]> items_;  // two arrays of the largest size, one after the other
+  int32_t largest_ = 0;
+};

@@ -107,12 +107,19 @@ const HeaderCommand kStoringCommands[] = {
 };
 
 template <size_t N>
+const HeaderCommand* FirstMatch(const HeaderCommand (&commands)[N], const char* line) {
+  for (const HeaderCommand& command : commands) {
+    if (StartsWithNoCase(line + 1, command.keyword)) return &command;
+  }
+  return nullptr;
+}
+
+template <size_t N>
 void RunFirstMatch(const HeaderCommand (&commands)[N], CBMS& chart, ChartLoadState& state,
                    const char* line, size_t length) {
-  for (const HeaderCommand& command : commands) {
-    if (!StartsWithNoCase(line + 1, command.keyword)) continue;
-    if (length >= command.minLength) command.apply(Command{chart, state, line, length});
-    return;
+  const HeaderCommand* command = FirstMatch(commands, line);
+  if (command != nullptr && length >= command->minLength) {
+    command->apply(Command{chart, state, line, length});
   }
 }
 
@@ -125,3 +132,5 @@ void RunCountingCommand(CBMS& chart, ChartLoadState& state, const char* line, si
 void RunStoringCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length) {
   RunFirstMatch(kStoringCommands, chart, state, line, length);
 }
+
+bool IsStoringCommand(const char* line) { return FirstMatch(kStoringCommands, line) != nullptr; }

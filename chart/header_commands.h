@@ -17,3 +17,7 @@ struct ChartLoadState {
 // command's minimum length is ignored.
 void RunCountingCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
 void RunStoringCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
+
+// Whether a storing command's keyword begins the text after '#': the storing pass needs no
+// other header line.
+bool IsStoringCommand(const char* line);

@@ -78,11 +78,6 @@ size_t RemoveUnderscores(char* s, size_t length) {
 
 void RemoveUnderscores(char* s) { RemoveUnderscores(s, std::strlen(s)); }
 
-int ParseMeasureNumber(const char* p) {
-  if (!IsDecDigit(p[0]) || !IsDecDigit(p[1]) || !IsDecDigit(p[2])) return -1;
-  return (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
-}
-
 bool IsSjisLeadByte(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);

@@ -58,7 +58,10 @@ size_t RemoveUnderscores(char* s, size_t length);
 void RemoveUnderscores(char* s);
 
 // The value of the three decimal digits at p (0..999), or -1 when they are not all digits.
-int ParseMeasureNumber(const char* p);
+inline int ParseMeasureNumber(const char* p) {
+  if (!IsDecDigit(p[0]) || !IsDecDigit(p[1]) || !IsDecDigit(p[2])) return -1;
+  return (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+}
 
 bool IsSjisLeadByte(char c);
 

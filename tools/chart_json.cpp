@@ -106,17 +106,62 @@ void WriteMeasures(JsonWriter& out, const CBMS& chart) {
   out.Text(chart.nMeasures > 0 ? "\n  ]" : "]");
 }
 
-// One record, written in one piece of the buffer.
-void WriteRecord(JsonWriter& out, const PlayRecord& r, bool first) {
-  char* at = out.Reserve(JsonWriter::kRoom);
-  at = first ? Put(at, "\n    {\"measure\": ") : Put(at, ",\n    {\"measure\": ");
-  at = WriteJsonInteger(at, r.nMeasure);
-  at = out.Number(Put(at, ", \"pos\": "), r.dPos);
-  at = WriteJsonInteger(Put(at, ", \"channel\": "), r.nChannel);
-  at = WriteJsonInteger(Put(at, ", \"time\": "), r.nTime);
-  at = out.Number(Put(at, ", \"value\": "), r.dValue);
-  out.Commit(Put(at, "}"));
+// A field's text as it was last written. Records in time order mostly repeat their
+// neighbour's measure, position, channel, time or value, so such a field is copied rather than
+// formatted again; the copy is of the whole text buffer, which the record's room allows.
+class LastText {
+ public:
+  template <typename Format>
+  char* Write(char* at, uint64_t value, Format format) {
+    if (length_ == 0 || value != value_) {
+      value_ = value;
+      length_ = static_cast<uint8_t>(format(text_) - text_);
+    }
+    std::memcpy(at, text_, sizeof text_);
+    return at + length_;
+  }
+
+ private:
+  uint64_t value_ = 0;
+  uint8_t length_ = 0;  // 0: nothing written yet
+  char text_[kJsonNumberMaxBytes] = {};
+};
+
+uint64_t BitsOf(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
+
+// Writes records, each in one piece of the buffer, remembering the last text of each field.
+class RecordWriter {
+ public:
+  explicit RecordWriter(JsonWriter& out) : out_(out) {}
+
+  void Write(const PlayRecord& r, bool first) {
+    char* at = out_.Reserve(JsonWriter::kRoom);
+    at = first ? Put(at, "\n    {\"measure\": ") : Put(at, ",\n    {\"measure\": ");
+    at = Integer(measure_, at, r.nMeasure);
+    at = Double(pos_, Put(at, ", \"pos\": "), r.dPos);
+    at = Integer(channel_, Put(at, ", \"channel\": "), r.nChannel);
+    at = Integer(time_, Put(at, ", \"time\": "), r.nTime);
+    at = Double(value_, Put(at, ", \"value\": "), r.dValue);
+    out_.Commit(Put(at, "}"));
+  }
+
+ private:
+  static char* Integer(LastText& last, char* at, int32_t value) {
+    return last.Write(at, static_cast<uint32_t>(value),
+                      [value](char* text) { return WriteJsonInteger(text, value); });
+  }
+  char* Double(LastText& last, char* at, double value) {
+    return last.Write(at, BitsOf(value),
+                      [this, value](char* text) { return out_.Number(text, value); });
+  }
+
+  JsonWriter& out_;
+  LastText measure_, pos_, channel_, time_, value_;
+};
 
 void WriteListName(JsonWriter& out, const char* name) {
   out.Text(",\n  \"");
@@ -129,20 +174,20 @@ constexpr int32_t kPrefetchAhead = 16;
 // A play list as its builder would make it, read straight from the chart's sorted events.
 void WriteEventList(JsonWriter& out, const char* name, const BmsEventList& list, bool tempo) {
   WriteListName(out, name);
+  RecordWriter records(out);
   for (int32_t i = 0; i < list.nStored; ++i) {
     // The events lie in file order, so sorted order jumps about in memory: fetch ahead.
     if (i + kPrefetchAhead < list.nStored) __builtin_prefetch(list.ppSorted[i + kPrefetchAhead]);
-    WriteRecord(out, PlayRecordOfEvent(*list.ppSorted[i], tempo), i == 0);
+    records.Write(PlayRecordOfEvent(*list.ppSorted[i], tempo), i == 0);
   }
   out.Text(list.nStored > 0 ? "\n  ]" : "]");
 }
 
 void WriteBarList(JsonWriter& out, const CBMS& chart) {
   WriteListName(out, "bars");
+  RecordWriter records(out);
   const int32_t count = chart.pMeasures != nullptr ? chart.nMeasures : 0;
-  for (int32_t m = 0; m < count; ++m) {
-    WriteRecord(out, PlayRecordOfBar(m, chart.pMeasures[m]), m == 0);
-  }
+  for (int32_t m = 0; m < count; ++m) records.Write(PlayRecordOfBar(m, chart.pMeasures[m]), m == 0);
   out.Text(count > 0 ? "\n  ]" : "]");
 }
 

@@ -13,7 +13,13 @@ std::atomic<UINT> g_ansiCodePage{kCodePageJapanese};
 UINT GetACP() { return g_ansiCodePage.load(std::memory_order_relaxed); }
 
 UINT SetAnsiCodePageFromText(LPCSTR text, std::size_t size) {
-  const UINT codePage = DetectTextCodePage(text, size);
+  TextCodePageDetector detector;
+  detector.Add(text, size);
+  return SetAnsiCodePageFromText(detector);
+}
+
+UINT SetAnsiCodePageFromText(const TextCodePageDetector& text) {
+  const UINT codePage = text.Decide();
   g_ansiCodePage.store(codePage, std::memory_order_relaxed);
   return codePage;
 }

@@ -8,10 +8,15 @@
 //
 // Extensions of this layer (not Win32):
 //   SetDebugListener    sends debugger output to a function instead (tests read the log).
+//   AllocateLargePages  memory for a large array written through once, on large pages where
+//   FreeLargePages      the system gives them, so that its first writes fault once every 2 MiB
+//                       rather than once every 4 KiB (what VirtualAlloc with MEM_LARGE_PAGES
+//                       does for privileged callers). A small block is plain memory.
 //   SetAnsiCodePageFromText  decides a chart's encoding from its bytes and makes it the ANSI
 //                       code page, as Windows would if the chart's author's locale were set;
 //                       the window title and the file name resolver then read the chart's
-//                       texts in it. The decision: DetectTextCodePage (text_encoding.h).
+//                       texts in it. The decision: DetectTextCodePage (text_encoding.h);
+//                       for a text read in pieces, a TextCodePageDetector that saw them.
 //
 // See also clock.h (the process clock and its virtual mode) and file_names.h (how names from
 // charts and dialogs are found on a Linux file system).
@@ -22,11 +27,17 @@
 #include "platform/windows_types.h"
 
 void OutputDebugStringA(LPCSTR text);
+// Null when memory runs out. The block is aligned for any type.
+void* AllocateLargePages(std::size_t bytes);
+void FreeLargePages(void* block);
 void Sleep(DWORD milliseconds);
 UINT GetACP();
 
+class TextCodePageDetector;
+
 // Returns the code page now in force. Thread-safe, as is GetACP.
 UINT SetAnsiCodePageFromText(LPCSTR text, std::size_t size);
+UINT SetAnsiCodePageFromText(const TextCodePageDetector& text);
 
 // A listener receives every OutputDebugStringA text in place of standard error. Null restores
 // standard error. Not thread-safe: set it while no other thread writes debug output.

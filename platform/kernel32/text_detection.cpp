@@ -16,14 +16,18 @@ namespace {
 // Enough text for the detector to judge a chart by; it stops early once it is sure anyway.
 constexpr std::size_t kSampleBytes = 64 * 1024;
 
-// Where the next byte from 0x80 up lies in [p, end), or end. 32 bytes a step, then eight:
-// most charts are ASCII but for a few header lines, and this scan is all that they cost.
+using WordPair = std::uint64_t __attribute__((vector_size(16)));
+
+// Where the next byte from 0x80 up lies in [p, end), or end. 64 bytes a step, ORed together as
+// 16-byte vectors, then eight: most charts are ASCII but for a few header lines, and this scan
+// is all that they cost.
 const char* FindNonAscii(const char* p, const char* end) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  for (; end - p >= 32; p += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, p, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+  for (; end - p >= 64; p += 64) {
+    WordPair blocks[4];
+    std::memcpy(blocks, p, sizeof blocks);
+    const WordPair any = blocks[0] | blocks[1] | blocks[2] | blocks[3];
+    if (((any[0] | any[1]) & kHighBits) != 0) break;
   }
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
@@ -34,34 +38,6 @@ const char* FindNonAscii(const char* p, const char* end) {
     if (static_cast<unsigned char>(*p) >= 0x80) return p;
   }
   return end;
-}
-
-// The chart's lines with non-ASCII bytes: whether all are valid UTF-8, and the first of them.
-struct NonAsciiLines {
-  bool bAny = false;
-  bool bUtf8 = true;
-  std::string sample;  // the first of the lines, each ended by '\n', below kSampleBytes
-};
-
-NonAsciiLines CollectNonAsciiLines(const char* text, std::size_t size) {
-  NonAsciiLines lines;
-  const char* const end = text + size;
-  for (const char* p = FindNonAscii(text, end); p < end; p = FindNonAscii(p, end)) {
-    const char* start = p;
-    while (start > text && start[-1] != '\n') --start;
-    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char* stop = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
-    const std::size_t length = static_cast<std::size_t>(stop - start);
-    lines.bAny = true;
-    if (lines.bUtf8 && !IsValidUtf8(start, length)) lines.bUtf8 = false;
-    // Whole lines only, so that no character is cut; a longer one is left out of the sample.
-    if (lines.sample.size() + length < kSampleBytes) {
-      lines.sample.append(start, length);
-      if (lines.sample.back() != '\n') lines.sample += '\n';
-    }
-    p = stop;
-  }
-  return lines;
 }
 
 // The detector's verdict as one of our code pages, or 0.
@@ -89,17 +65,42 @@ UINT CodePageFromEnvironment() {
 
 }  // namespace
 
-UINT DetectTextCodePage(const char* text, std::size_t size) {
+// Lines are taken whole, from after the '\n' before them, so that no character is cut; since
+// each piece ends at a line end, no line spans two pieces.
+void TextCodePageDetector::Add(const char* piece, std::size_t size) {
+  const char* const end = piece + size;
+  for (const char* p = FindNonAscii(piece, end); p < end; p = FindNonAscii(p, end)) {
+    const char* start = p;
+    while (start > piece && start[-1] != '\n') --start;
+    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    bAny_ = true;
+    if (bUtf8_ && !IsValidUtf8(start, length)) bUtf8_ = false;
+    // A line longer than the room left is left out of the sample.
+    if (sample_.size() + length < kSampleBytes) {
+      sample_.append(start, length);
+      if (sample_.back() != '\n') sample_ += '\n';
+    }
+    p = stop;
+  }
+}
+
+UINT TextCodePageDetector::Decide() const {
   if (const UINT chosen = CodePageFromEnvironment()) return chosen;
-  const NonAsciiLines lines = CollectNonAsciiLines(text, size);
-  if (!lines.bAny) return kCodePageJapanese;
-  if (lines.bUtf8) return kCodePageUtf8;
-  const UINT verdict = AskDetector(lines.sample);
+  if (!bAny_) return kCodePageJapanese;
+  if (bUtf8_) return kCodePageUtf8;
+  const UINT verdict = AskDetector(sample_);
   std::string ignored;
   if (verdict == 0 || verdict == kCodePageUtf8 ||
-      !CodePageToUtf8(verdict, lines.sample.data(), lines.sample.size(), InvalidBytes::kFail,
-                      ignored)) {
+      !CodePageToUtf8(verdict, sample_.data(), sample_.size(), InvalidBytes::kFail, ignored)) {
     return kCodePageJapanese;
   }
   return verdict;
+}
+
+UINT DetectTextCodePage(const char* text, std::size_t size) {
+  TextCodePageDetector detector;
+  detector.Add(text, size);
+  return detector.Decide();
 }

@@ -50,3 +50,17 @@ std::string AnsiTextToUtf8(const char* text, std::size_t size);
 //     texts of a chart often draw a wrong single-byte guess) is CP932, the charts' tradition.
 // A text without non-ASCII bytes reads the same in all of them and gets CP932.
 UINT DetectTextCodePage(const char* text, std::size_t size);
+
+// The same decision for a text that arrives in pieces, so that it need not be held whole: Add
+// each piece in order, each ending just after a '\n' or at the end of the text, then Decide.
+// The pieces are looked at as they come; only the lines with non-ASCII bytes are kept.
+class TextCodePageDetector {
+ public:
+  void Add(const char* piece, std::size_t size);
+  UINT Decide() const;
+
+ private:
+  bool bAny_ = false;   // some line has a non-ASCII byte
+  bool bUtf8_ = true;   // every such line is valid UTF-8
+  std::string sample_;  // the first of those lines, each ended by '\n'
+};

@@ -6,6 +6,7 @@
 
 #include "platform/kernel32/file_names.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/text_encoding.h"
 #include "tests/chart/chart_fixture.h"
 #include "tests/support/chart_text_samples.h"
 #include "tests/support/log_capture.h"
@@ -27,6 +28,30 @@ TEST(ChartEncoding, SampleChartsKeepTheirBytesAndFindTheirFiles) {
     std::string resolved;
     EXPECT_TRUE(ResolveFileName(f.chart->szWavPath[1], resolved)) << f.chart->szWavPath[1];
     EXPECT_EQ(resolved, f.dir.path().string() + "/" + sample.FileOnDisk());
+  }
+}
+
+// The encoding is decided from the whole text, though it is read in pieces: wherever the
+// non-ASCII bytes lie (a late piece, after a TAB, a line that is no command), the chart gets
+// the code page that its whole text would give.
+TEST(ChartEncoding, IsDecidedFromEveryPieceOfTheText) {
+  ScopedEncodingOverride none(nullptr);
+  std::string filler;
+  while (filler.size() < 300 * 1024) filler += "#00111:01000100010001000100010001000100\r\n";
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    const std::string text = sample.Encoded(sample.title);
+    const std::string cases[] = {
+        filler + sample.Chart(),
+        filler + "#TITLE Song\t" + text + "\r\n" + filler,
+        "#TITLE Song\r\n" + filler + "*" + text + "\r\n#00211:01\r\n",
+        filler + "#00311:01" + text + "\r\n",
+    };
+    for (const std::string& chart : cases) {
+      SCOPED_TRACE(sample.name);
+      ChartFixture f;
+      ASSERT_GT(f.Load(chart), 0);
+      EXPECT_EQ(GetACP(), DetectTextCodePage(chart.data(), chart.size()));
+    }
   }
 }
 

@@ -19,6 +19,26 @@ TEST(TextEncoding, DecidesEachSampleChartsEncoding) {
   }
 }
 
+// A chart read in pieces that end at line ends is judged as the whole text is.
+TEST(TextEncoding, TextInPiecesIsDecidedAsTheWholeText) {
+  ScopedEncodingOverride none(nullptr);
+  for (const ChartTextSample& sample : ChartTextSamples()) {
+    const std::string text = sample.Chart() + "#TITLE " + EncodeText("曲名", "CP932");
+    for (const size_t linesPerPiece : {1, 2, 5}) {
+      TextCodePageDetector detector;
+      size_t start = 0;
+      for (size_t lines = 0, end = 0; end < text.size(); ++end) {
+        if (text[end] == '\n' && ++lines % linesPerPiece == 0) {
+          detector.Add(text.data() + start, end + 1 - start);
+          start = end + 1;
+        }
+      }
+      detector.Add(text.data() + start, text.size() - start);
+      EXPECT_EQ(detector.Decide(), Detect(text)) << sample.name << ", " << linesPerPiece;
+    }
+  }
+}
+
 TEST(TextEncoding, FallsBackToCp932WhereTheBytesDoNotDecide) {
   ScopedEncodingOverride none(nullptr);
   struct Case {

@@ -1,0 +1,100 @@
+// Reading a chart file piece by piece: each read fills the buffer, the piece handed out ends at
+// the last line end in it, and the bytes after that begin the next piece.
+#include "chart/chart_file_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "platform/kernel32/file_names.h"
+
+namespace {
+
+// Event counts are int32 and every event takes two bytes, so any chart up to this size fits.
+constexpr std::uintmax_t kMaxChartBytes = std::numeric_limits<int32_t>::max() - 1;
+
+// The file's size, asked before it is read so that no more is read than the file holds; false
+// for anything but a regular file.
+bool FindChartSize(const char* path, size_t& size) {
+  std::string resolved;
+  if (!ResolveFileName(path, resolved)) return false;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(resolved, error)) return false;
+  const std::uintmax_t bytes = std::filesystem::file_size(resolved, error);
+  if (error || bytes > kMaxChartBytes) return false;
+  size = static_cast<size_t>(bytes);
+  return true;
+}
+
+}  // namespace
+
+ChartFileReader::~ChartFileReader() { Close(); }
+
+void ChartFileReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  buffer_.reset();
+}
+
+bool ChartFileReader::Open(const char* path) {
+  if (!FindChartSize(path, left_)) return false;
+  file_ = OpenFileForReading(path, "rb");
+  if (file_ == nullptr) return false;
+  // The reads go straight into the buffer, without a copy through the stream's own.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  capacity_ = std::min(pieceBytes_, left_);
+  buffer_.reset(new (std::nothrow) char[capacity_ + 1]);
+  return buffer_ != nullptr;
+}
+
+// Fills the buffer as far as the file goes.
+void ChartFileReader::ReadMore() {
+  const size_t wanted = std::min(capacity_ - filled_, left_);
+  const size_t got = std::fread(buffer_.get() + filled_, 1, wanted, file_);
+  filled_ += got;
+  left_ = got < wanted ? 0 : left_ - got;
+}
+
+bool ChartFileReader::Grow() {
+  const size_t capacity = std::min(std::max<size_t>(2 * capacity_, 1), filled_ + left_);
+  std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity + 1]);
+  if (grown == nullptr) return false;
+  std::memcpy(grown.get(), buffer_.get(), filled_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+  return true;
+}
+
+size_t ChartFileReader::PieceEnd() {
+  for (;;) {
+    if (left_ > 0 && filled_ < capacity_) ReadMore();
+    if (left_ == 0) return filled_;
+    const void* lf = memrchr(buffer_.get(), '\n', filled_);
+    if (lf != nullptr) return static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) + 1;
+    // No line end in a full buffer: a line longer than it.
+    if (!Grow()) {
+      failed_ = true;
+      return 0;
+    }
+  }
+}
+
+const char* ChartFileReader::Next(size_t& size) {
+  if (buffer_ == nullptr) return nullptr;
+  if (handedOut_ > 0) {
+    buffer_[handedOut_] = afterPiece_;
+    std::memmove(buffer_.get(), buffer_.get() + handedOut_, filled_ - handedOut_);
+    filled_ -= handedOut_;
+    handedOut_ = 0;
+  }
+  size = PieceEnd();
+  if (size == 0) return nullptr;
+  handedOut_ = size;
+  afterPiece_ = buffer_[size];
+  buffer_[size] = '\0';
+  return buffer_.get();
+}

@@ -1,0 +1,114 @@
+// The chart text read in pieces: each piece ends at a line end, and the lines that come out of
+// the pieces are those of the whole text, wherever the pieces happen to end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/chart_file_reader.h"
+#include "chart/chart_lines.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Texts whose line ends, TABs and underscores fall at every kind of place, some lines longer
+// than any piece tried below.
+std::vector<std::string> Texts() {
+  const std::string longLine = "#00111:" + std::string(300, '1') + "_0\r\n";
+  return {
+      "",
+      "#TITLE Song\r\n#00111:0101\r\n",
+      "#TITLE Song\n#00111:0101",
+      std::string("#TITLE Song\0#00111:0101\0\0#BPM 150", 33),
+      "\r\n\n#TITLE Song\n\r\n\n\r\n#00111:0101\n\r#ARTIST x\r\n",
+      "\r#TITLE Song\r\n#GENRE a\rb\r\n\r\r\n",
+      "#TITLE Song\tmore\r\n#00211:01_01\t#00411:01\r\n#00211:0_1\r\n#00111:01__\r\r\n",
+      "#A\n#BB\n#CCC\n#DDDDD\n#EEEEEE\n\n\n#FFFFFFF_\t_\n",
+      longLine + "#BPM 120\r\n" + longLine + longLine,
+      "\x01#TITLE \x02\x08\x0B x\r\n#00111:\x03\x04" "01\r\n",
+  };
+}
+
+struct Line {
+  std::string text;
+  bool underscores;
+  bool operator==(const Line& other) const {
+    return text == other.text && underscores == other.underscores;
+  }
+};
+
+std::vector<Line> LinesOfPieces(const std::vector<std::string>& pieces) {
+  std::vector<Line> lines;
+  ChartLineReader reader;
+  for (const std::string& piece : pieces) {
+    reader.Begin(piece.c_str(), piece.size());
+    size_t length;
+    while (const char* line = reader.Next(length)) {
+      lines.push_back({std::string(line, length), reader.LineHasUnderscores()});
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> ReadPieces(const std::string& path, size_t pieceBytes) {
+  std::vector<std::string> pieces;
+  ChartFileReader file(pieceBytes);
+  EXPECT_TRUE(file.Open(path.c_str()));
+  size_t size;
+  while (const char* piece = file.Next(size)) {
+    EXPECT_EQ(piece[size], '\0') << "a NUL after every piece";
+    pieces.emplace_back(piece, size);
+  }
+  EXPECT_FALSE(file.Failed());
+  return pieces;
+}
+
+TEST(ChartText, PiecesAreWholeLinesOfTheText) {
+  TempDir dir;
+  for (const std::string& text : Texts()) {
+    const std::string path = dir.Write("chart.bme", text).string();
+    for (const size_t pieceBytes : {1, 2, 3, 7, 16, 31, 64, 1000}) {
+      SCOPED_TRACE("piece of " + std::to_string(pieceBytes) + " bytes, text " + text);
+      const std::vector<std::string> pieces = ReadPieces(path, pieceBytes);
+      std::string joined;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_FALSE(pieces[i].empty());
+        if (i + 1 < pieces.size()) {
+          EXPECT_EQ(pieces[i].back(), '\n') << "piece " << i;
+        }
+        joined += pieces[i];
+      }
+      EXPECT_EQ(joined, text);
+    }
+  }
+}
+
+// The text whole in one piece is the reference: pieces of any size give the same lines, with
+// the same underscores.
+TEST(ChartText, LinesDoNotDependOnWherePiecesEnd) {
+  TempDir dir;
+  for (const std::string& text : Texts()) {
+    const std::vector<Line> whole = LinesOfPieces({text});
+    const std::string path = dir.Write("chart.bme", text).string();
+    for (const size_t pieceBytes : {1, 2, 3, 7, 16, 31, 64}) {
+      EXPECT_EQ(LinesOfPieces(ReadPieces(path, pieceBytes)), whole)
+          << "piece of " << pieceBytes << " bytes, text " << text;
+    }
+  }
+  const std::vector<Line> lines = LinesOfPieces({Texts()[6]});
+  const std::vector<Line> expected = {{"#TITLE Song", false},
+                                      {"#00211:01_01", true},
+                                      {"#00211:0_1", true},
+                                      {"#00111:01__\r", true}};
+  EXPECT_EQ(lines, expected) << "a TAB cuts the line; a CR stays unless an LF follows it";
+}
+
+TEST(ChartText, RefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  ChartFileReader missing;
+  EXPECT_FALSE(missing.Open((dir.path() / "missing.bme").c_str()));
+  ChartFileReader folder;
+  EXPECT_FALSE(folder.Open(dir.path().c_str()));
+}
+
+}  // namespace
