@@ -124,7 +124,7 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
     RunWorker(c.file, ahead);
     ASSERT_TRUE(ahead.bRecorded);
     ASSERT_EQ(ahead.nKind, c.kind);
-    if (!ahead.block.empty()) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
+    if (ahead.block != nullptr) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
     if (!c.replacement.empty()) File(std::filesystem::path(c.file).filename().string(), c.replacement);
     CDSBuffer& alone = Sound(c.file);
     ASSERT_EQ(alone.Load(), 0);
@@ -152,7 +152,7 @@ TEST_F(SoundPrefetchTest, CopiedPcmIsLeftToTheLoadingThread) {
     RunWorker(file, ahead);
     EXPECT_TRUE(ahead.bDone);
     EXPECT_FALSE(ahead.bRecorded);
-    EXPECT_TRUE(ahead.block.empty() && ahead.source.empty());
+    EXPECT_TRUE(ahead.block == nullptr && ahead.source.empty());
   }
 }
 
