@@ -1,5 +1,6 @@
 #include "sound/decode_ahead.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,8 +77,22 @@ bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BufferFill& fil
 
 bool LeavesCopyToLoadingThread(CDSBuffer& sound, bool copiesSource) {
   if (!copiesSource || !IsDecodingAhead(sound)) return false;
-  sound.pAhead->bDone = true;
+  DecodedAhead& ahead = *sound.pAhead;
+  ahead.bDone = true;
+  const DWORD bytes = std::max(sound.nSrcBytes, sound.nBufferBytes);
+  ahead.data.reset(static_cast<BYTE*>(std::malloc(bytes)));
+  if (ahead.data != nullptr) {
+    std::memset(ahead.data.get(), 0, bytes);
+    ahead.dataBytes = bytes;
+  }
   return true;
+}
+
+HeapBlock TakeMemoryForData(CDSBuffer& sound) {
+  DecodedAhead* ahead = sound.pAhead;
+  if (ahead == nullptr || ahead->bRecording || ahead->dataBytes < sound.nSrcBytes) return nullptr;
+  ahead->dataBytes = 0;
+  return std::move(ahead->data);
 }
 
 MMRESULT OpenSoundFileDecoder(CDSBuffer& sound, const DecodeInput& input, HSOUNDFILEDECODER* decoder,

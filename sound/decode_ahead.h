@@ -36,6 +36,8 @@ struct DecodedAhead {
   std::vector<BYTE> format;             // the format record that configured the decoder
   HeapBlock block;                      // WAV and XA: the whole buffer block after the decode
   DWORD blockBytes = 0;
+  HeapBlock data;                        // a copy left to the loading thread: memory for its read
+  DWORD dataBytes = 0;
   HSOUNDFILEDECODER hDecoder = nullptr;  // other formats: the opened decoder, owned until taken
   WAVEFORMATEX wfxPcm = {};              // other formats: the PCM format the decoder gave
 };
@@ -61,8 +63,13 @@ bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BufferFill& fil
 
 // A decode that only copies the source is not made ahead: the loading thread takes the source
 // it reads as the buffer's bytes, so a copy made ahead would only cost it a comparison. Ahead,
-// such a step ends the worker's run before the source is read: true then.
+// such a step ends the worker's run before the source is read (true then), and leaves memory
+// for the loading thread to read the source into: as long as the source and the buffer, and
+// already written once, so that the loading thread finds its pages in place.
 bool LeavesCopyToLoadingThread(CDSBuffer& sound, bool copiesSource);
+
+// The memory left for this sound's read of nSrcBytes of data, if any (else null).
+HeapBlock TakeMemoryForData(CDSBuffer& sound);
 
 // The other-format step, SoundFileDecodeOpen as the loader calls it. Ahead, a successful open is
 // kept for the loading thread and the step reports ACMERR_NOTPOSSIBLE to end the worker's run.

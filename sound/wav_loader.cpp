@@ -163,7 +163,7 @@ bool WavLoad::ReadData() {
     DropFileAndFormat();
     return false;
   }
-  const bool allocated = AllocateData(s_);
+  const bool allocated = AllocateData(s_, TakeMemoryForData(s_));
   if (allocated) ReadDataChunk();
   DropFileAndFormat();
   if (allocated) return true;
