@@ -1,8 +1,9 @@
 #include "sound/buffer_access.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <utility>
 
 namespace {
 constexpr int kSilence8Bit = 0x80;
@@ -23,16 +24,24 @@ HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1,
   return result;
 }
 
-bool AllocateData(CDSBuffer& sound) {
-  sound.pData = new (std::nothrow) BYTE[sound.nSrcBytes];
+bool ResizeHeapBlock(HeapBlock& block, std::size_t bytes) {
+  void* resized = std::realloc(block.get(), bytes);
+  if (resized == nullptr) return false;
+  static_cast<void>(block.release());
+  block.reset(static_cast<BYTE*>(resized));
+  return true;
+}
+
+// At least one byte, so that an empty data chunk is a block too.
+bool AllocateData(CDSBuffer& sound, HeapBlock memory) {
+  sound.pData = memory != nullptr ? memory.release() : static_cast<BYTE*>(std::malloc(std::max<DWORD>(sound.nSrcBytes, 1)));
   sound.nDataBytes = sound.pData != nullptr ? sound.nSrcBytes : 0;
   return sound.pData != nullptr;
 }
 
-void FreeData(CDSBuffer& sound) {
-  delete[] sound.pData;
-  sound.pData = nullptr;
-}
+void FreeData(CDSBuffer& sound) { TakeData(sound).reset(); }
+
+HeapBlock TakeData(CDSBuffer& sound) { return HeapBlock(std::exchange(sound.pData, nullptr)); }
 
 // The format copy is a byte block of the chunk's size, not a WAVEFORMATEX of its own.
 void FreeSourceFormat(CDSBuffer& sound) {

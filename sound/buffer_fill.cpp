@@ -1,6 +1,8 @@
 #include "sound/buffer_fill.h"
 
-#include "sound/buffer_access.h"
+#include <algorithm>
+#include <cstring>
+
 #include "sound/debug_log.h"
 #include "sound/decode_ahead.h"
 
@@ -24,6 +26,21 @@ bool BufferFill::Lock() {
   if (LockWholeBuffer(s_.pDSB, s_.nBufferBytes, &block1_, &block1Bytes_, &block2_, &block2Bytes_) == DS_OK) return true;
   DebugLog("%s LockError\n", loader_);
   return false;
+}
+
+// Taken over, the PCM costs no copy and the buffer's fresh memory is never touched: with many
+// large sounds, a first write of fresh memory costs far more than the copy itself.
+void BufferFill::FillFrom(HeapBlock pcm, DWORD validBytes) {
+  const DWORD valid = std::min(validBytes, block1Bytes_);
+  if (ResizeHeapBlock(pcm, block1Bytes_)) {
+    FillSilence(s_.wfxPcm, pcm.get() + valid, block1Bytes_ - valid);
+    if (DSoundBufferTakeBytes(s_.pDSB, pcm.get(), block1Bytes_) == DS_OK) {
+      block1_ = pcm.release();
+      return;
+    }
+  }
+  std::memcpy(block1_, pcm.get(), valid);
+  FillSilence(s_.wfxPcm, block() + valid, block1Bytes_ - valid);
 }
 
 bool BufferFill::Unlock(bool logResult) {

@@ -1,10 +1,12 @@
 // The steps that every sound loader takes once it knows the PCM size: create the secondary
-// buffer, lock it whole, and unlock it after the decode. The decode step silences what it
-// does not write (decode_ahead.h), so that no byte is written twice. Each failure logs one
-// line that begins with the loader's name, as "CDSBuffer::LoadXA LockError\n".
+// buffer, lock it whole, fill it from PCM the loader already holds, and unlock it after the
+// decode. The decode step silences what it does not write (decode_ahead.h), so that no byte
+// is written twice. Each failure logs one line that begins with the loader's name, as
+// "CDSBuffer::LoadXA LockError\n".
 #pragma once
 
 #include "platform/dsound/dsound.h"
+#include "sound/buffer_access.h"
 #include "sound/sound_buffer.h"
 
 class BufferFill {
@@ -17,6 +19,10 @@ class BufferFill {
   // Locks the whole buffer, restoring it once when it was lost. Ahead of the load, block()
   // stays null and blockBytes() is the length the buffer would have.
   bool Lock();
+  // The locked block becomes the first validBytes of `pcm`, then silence. The buffer takes
+  // `pcm` itself as its bytes, grown or cut to the block's length, and block() is then `pcm`;
+  // only when it cannot is `pcm` copied. Not ahead of the load, where there is no block.
+  void FillFrom(HeapBlock pcm, DWORD validBytes);
   // Unlocks what Lock locked; `logResult` writes the result's name first.
   bool Unlock(bool logResult);
 

@@ -1,5 +1,7 @@
 #include "sound/decode_ahead.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/msacm32/msacm32.h"
@@ -33,15 +35,13 @@ bool DecodeAheadIntoBlock(CDSBuffer& sound, const DecodeInput& input, DWORD bloc
                           const std::function<bool(BYTE*)>& decode) {
   DecodedAhead& ahead = *sound.pAhead;
   if (ahead.bDone) return false;
-  if (input.bCopiesSource) {
-    ahead.bDone = true;
-    return false;
-  }
-  std::vector<BYTE> block(blockBytes);
-  FillSilence(sound.wfxPcm, block.data(), blockBytes);
-  if (decode(block.data())) {
+  HeapBlock block(static_cast<BYTE*>(std::malloc(blockBytes)));
+  if (block == nullptr) return false;
+  FillSilence(sound.wfxPcm, block.get(), blockBytes);
+  if (decode(block.get())) {
     Record(ahead, input);
     ahead.block = std::move(block);
+    ahead.blockBytes = blockBytes;
   }
   return false;
 }
@@ -63,16 +63,36 @@ DecodedAhead::~DecodedAhead() {
   if (hDecoder != nullptr) SoundFileDecodeClose(hDecoder);
 }
 
-bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BYTE* block, DWORD blockBytes,
+bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BufferFill& fill,
                      const std::function<bool(BYTE*)>& decode) {
-  if (IsDecodingAhead(sound)) return DecodeAheadIntoBlock(sound, input, blockBytes, decode);
+  if (IsDecodingAhead(sound)) return DecodeAheadIntoBlock(sound, input, fill.blockBytes(), decode);
   DecodedAhead* ahead = Matching(sound, input);
-  if (ahead == nullptr || ahead->block.size() != blockBytes) {
-    FillSilence(sound.wfxPcm, block, blockBytes);
-    return decode(block);
+  if (ahead == nullptr || ahead->block == nullptr || ahead->blockBytes != fill.blockBytes()) {
+    FillSilence(sound.wfxPcm, fill.block(), fill.blockBytes());
+    return decode(fill.block());
   }
-  std::memcpy(block, ahead->block.data(), blockBytes);
+  fill.FillFrom(std::move(ahead->block), ahead->blockBytes);
   return true;
+}
+
+bool LeavesCopyToLoadingThread(CDSBuffer& sound, bool copiesSource) {
+  if (!copiesSource || !IsDecodingAhead(sound)) return false;
+  DecodedAhead& ahead = *sound.pAhead;
+  ahead.bDone = true;
+  const DWORD bytes = std::max(sound.nSrcBytes, sound.nBufferBytes);
+  ahead.data.reset(static_cast<BYTE*>(std::malloc(bytes)));
+  if (ahead.data != nullptr) {
+    std::memset(ahead.data.get(), 0, bytes);
+    ahead.dataBytes = bytes;
+  }
+  return true;
+}
+
+HeapBlock TakeMemoryForData(CDSBuffer& sound) {
+  DecodedAhead* ahead = sound.pAhead;
+  if (ahead == nullptr || ahead->bRecording || ahead->dataBytes < sound.nSrcBytes) return nullptr;
+  ahead->dataBytes = 0;
+  return std::move(ahead->data);
 }
 
 MMRESULT OpenSoundFileDecoder(CDSBuffer& sound, const DecodeInput& input, HSOUNDFILEDECODER* decoder,

@@ -7,7 +7,9 @@
 // record), and ends the worker's run. The loading thread then loads the sound as it always
 // does; its decode step takes the recorded result only when it is about to decode the very
 // same bytes into a block of the very same size, and otherwise decodes itself. So a result
-// made ahead changes nothing that the load leaves or logs; it only saves the decoding.
+// made ahead changes nothing that the load leaves or logs; it only saves the decoding. A block
+// made ahead becomes the buffer's bytes as it is (BufferFill::FillFrom), so the worker, not
+// the loading thread, is the one that writes the buffer's memory first.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 #include "platform/msacm32/sound_file_decoder.h"
 #include "platform/windows_types.h"
+#include "sound/buffer_access.h"
+#include "sound/buffer_fill.h"
 #include "sound/sound_buffer.h"
 
 struct DecodedAhead {
@@ -30,7 +34,10 @@ struct DecodedAhead {
   std::int32_t nKind = kSoundKindNone;  // the loader whose step was recorded
   std::vector<BYTE> source;             // the encoded bytes it decoded
   std::vector<BYTE> format;             // the format record that configured the decoder
-  std::vector<BYTE> block;              // WAV and XA: the whole buffer block after the decode
+  HeapBlock block;                      // WAV and XA: the whole buffer block after the decode
+  DWORD blockBytes = 0;
+  HeapBlock data;                        // a copy left to the loading thread: memory for its read
+  DWORD dataBytes = 0;
   HSOUNDFILEDECODER hDecoder = nullptr;  // other formats: the opened decoder, owned until taken
   WAVEFORMATEX wfxPcm = {};              // other formats: the PCM format the decoder gave
 };
@@ -42,20 +49,27 @@ struct DecodeInput {
   DWORD sourceBytes;
   const void* format;
   std::size_t formatBytes;
-  // The decode only copies the source: made ahead, it would save nothing and cost the loading
-  // thread a comparison of the source, so the worker leaves it.
-  bool bCopiesSource = false;
 };
 
 // True while the loaders run on a worker: no sound buffer is made or locked.
 inline bool IsDecodingAhead(const CDSBuffer& sound) { return sound.pAhead != nullptr && sound.pAhead->bRecording; }
 
-// The WAV and XA step: the locked block of blockBytes is silenced, or filled whole from the
-// decode made ahead; `decode` writes into the silenced block and returns false on failure
-// (having logged it). Ahead, there is no block yet (null): one is made unless the decode only
-// copies, and the step returns false so that the worker's run ends.
-bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BYTE* block, DWORD blockBytes,
+// The WAV and XA step: the locked block of `fill` is silenced, or filled whole from the decode
+// made ahead; `decode` writes into the silenced block and returns false on failure (having
+// logged it). Ahead, there is no block yet: one is made, and the step returns false so that
+// the worker's run ends.
+bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BufferFill& fill,
                      const std::function<bool(BYTE* block)>& decode);
+
+// A decode that only copies the source is not made ahead: the loading thread takes the source
+// it reads as the buffer's bytes, so a copy made ahead would only cost it a comparison. Ahead,
+// such a step ends the worker's run before the source is read (true then), and leaves memory
+// for the loading thread to read the source into: as long as the source and the buffer, and
+// already written once, so that the loading thread finds its pages in place.
+bool LeavesCopyToLoadingThread(CDSBuffer& sound, bool copiesSource);
+
+// The memory left for this sound's read of nSrcBytes of data, if any (else null).
+HeapBlock TakeMemoryForData(CDSBuffer& sound);
 
 // The other-format step, SoundFileDecodeOpen as the loader calls it. Ahead, a successful open is
 // kept for the loading thread and the step reports ACMERR_NOTPOSSIBLE to end the worker's run.

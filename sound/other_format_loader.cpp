@@ -1,6 +1,6 @@
 // CDSBuffer::LoadOtherFormat: the compressed formats that charts ship besides WAV and XA (Ogg
 // Vorbis, Opus, FLAC, MP3). The file is read whole, decoded whole by the platform's sound file
-// decoder, and the PCM copied into the locked secondary buffer, whose rest is silence.
+// decoder, and the PCM handed to the secondary buffer as its bytes, whose rest is silence.
 //
 // Load runs it last, after the XA and WAV loaders refused the file, so a file that cannot be
 // opened is refused silently (the WAV loader has logged it). Other failures log a line in the
@@ -83,14 +83,16 @@ bool OtherFormatLoad::SizeSound() {
   return false;
 }
 
-// The PCM from the start of the buffer, silence after it: each byte is written once.
+// The decoded PCM from the start of the buffer, silence after it: the buffer takes the
+// decoder's PCM as its bytes.
 bool OtherFormatLoad::Convert() {
-  DWORD written = 0;
-  const bool converted =
-      SoundFileDecodeConvert(decoder(), fill_.block(), fill_.blockBytes(), &written) == MMSYSERR_NOERROR;
-  if (!converted) written = 0;
-  FillSilence(s_.wfxPcm, fill_.block() + written, fill_.blockBytes() - written);
-  if (converted) return true;
+  BYTE* pcm = nullptr;
+  DWORD pcmBytes = 0;
+  if (SoundFileDecodeTakePcm(decoder(), &pcm, &pcmBytes) == MMSYSERR_NOERROR) {
+    fill_.FillFrom(HeapBlock(pcm), pcmBytes);
+    return true;
+  }
+  FillSilence(s_.wfxPcm, fill_.block(), fill_.blockBytes());
   DebugLog("CDSBuffer::LoadOtherFormat ConvertError\n");
   return false;
 }

@@ -70,7 +70,7 @@ class CDSBuffer {
   IDirectSoundBuffer* pDSBNew;  // receives the buffer from creation; not a reference of its own
   IDirectSound* pDS;            // the device; not owned
   std::int32_t bWasPlaying;     // 1 when the sound played at the last Pause
-  BYTE* pData;                  // the encoded data while a load runs
+  BYTE* pData;                  // the encoded data while a load runs (std::malloc)
   DWORD nDataBytes;             // bytes at pData
   DWORD nBufferBytes;           // size of pDSB in bytes, as the buffer reports it
   void* hFile;                  // HMMIO (kind 1) or FILE* (kinds 2, 3); null when none is open

@@ -4,9 +4,10 @@
 // stored only by the loading thread, and the log lines are only its own, so the slots, their
 // buffers and the log are those of a load without prefetching.
 //
-// At most a window of files is decoded ahead of the slot being loaded, so the memory held
-// ahead stays a few sounds' worth. A slot whose file no worker has started yet is cancelled
-// and decoded by the loading thread. With one processor nothing is decoded ahead.
+// At most a window of files (eight for each worker) is decoded ahead of the slot being loaded.
+// What is decoded ahead becomes the buffers' bytes, so the memory held ahead is mostly that of
+// buffers to come, early. A slot whose file no worker has started yet is cancelled and decoded
+// by the loading thread. With one processor nothing is decoded ahead.
 // Used from the loading thread; the workers touch only their own entries.
 #pragma once
 

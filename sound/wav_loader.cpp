@@ -159,7 +159,11 @@ bool WavLoad::PredictSize() {
 // The data chunk's size is bounded by the file, so the block is never larger than the file.
 // The file and the format copy are let go whether or not the block could be had.
 bool WavLoad::ReadData() {
-  const bool allocated = AllocateData(s_);
+  if (LeavesCopyToLoadingThread(s_, CopiesSource())) {
+    DropFileAndFormat();
+    return false;
+  }
+  const bool allocated = AllocateData(s_, TakeMemoryForData(s_));
   if (allocated) ReadDataChunk();
   DropFileAndFormat();
   if (allocated) return true;
@@ -180,10 +184,15 @@ void WavLoad::ReadDataChunk() {
 }
 
 // One piece: the converter writes from the start of the buffer; what it does not write stays
-// silent.
+// silent. A conversion that would copy the data's whole frames takes the data itself instead.
 bool WavLoad::Convert() {
-  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size(), CopiesSource()};
-  return DecodeIntoBlock(s_, input, fill_.block(), fill_.blockBytes(), [this](BYTE* block) { return ConvertInto(block); });
+  if (CopiesSource()) {
+    const DWORD frameBytes = s_.wfxPcm.nBlockAlign;
+    fill_.FillFrom(TakeData(s_), s_.nDataBytes / frameBytes * frameBytes);
+    return true;
+  }
+  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size()};
+  return DecodeIntoBlock(s_, input, fill_, [this](BYTE* block) { return ConvertInto(block); });
 }
 
 // A PCM source in the very format the converter gives: its conversion is a copy.

@@ -107,7 +107,7 @@ bool XaLoad::ReadBody() {
 // The whole body in one call. On failure the buffer is left locked.
 bool XaLoad::Convert() {
   const DecodeInput input = {kSoundKindXa, s_.pData, s_.nDataBytes, &header_, sizeof header_};
-  return DecodeIntoBlock(s_, input, fill_.block(), fill_.blockBytes(), [this](BYTE* block) { return ConvertInto(block); });
+  return DecodeIntoBlock(s_, input, fill_, [this](BYTE* block) { return ConvertInto(block); });
 }
 
 bool XaLoad::ConvertInto(BYTE* block) {

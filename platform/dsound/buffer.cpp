@@ -299,6 +299,17 @@ HRESULT IDirectSoundBuffer::SetFormat(const WAVEFORMATEX* format) {
   return DS_OK;
 }
 
+// The bytes replaced may be lent to the mixer, which gets a copy of them first, as at Lock.
+HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes) {
+  if (buffer == nullptr || block == nullptr) return DSERR_INVALIDPARAM;
+  DSoundVoice* voice = buffer->voice_;
+  if (voice->primary || blockBytes != voice->sizeBytes) return DSERR_INVALIDPARAM;
+  const HRESULT takenBack = TakeBackOwnBytes(voice);
+  if (FAILED(takenBack)) return takenBack;
+  voice->ownSamples.reset(static_cast<std::int16_t*>(block));
+  return DS_OK;
+}
+
 // Buffers live in ordinary memory and are never lost.
 HRESULT IDirectSoundBuffer::Restore() { return DS_OK; }
 

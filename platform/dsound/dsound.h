@@ -16,6 +16,11 @@
 // The blocks Lock hands out may be written only until Unlock, as DirectSound requires: a
 // buffer may then play from them.
 //
+// Extension of this layer (not Win32):
+//   DSoundBufferTakeBytes   a locked secondary buffer takes a block of the C heap as its bytes,
+//                           where its caller would otherwise copy that block into the locked
+//                           bytes and free it
+//
 // The interfaces are called from one thread; the mixer runs on SDL's audio thread and the
 // layer guards what they share. Headless operation and test controls: dsound_control.h.
 #pragma once
@@ -107,6 +112,7 @@ class IDirectSoundBuffer {
 
  private:
   friend struct DSoundDevice;
+  friend HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer*, void*, DWORD);
   IDirectSoundBuffer() = default;
   ~IDirectSoundBuffer() = default;
   DSoundVoice* voice_ = nullptr;
@@ -130,3 +136,9 @@ class IDirectSound {
 
 // The default device when `device` is null. DSERR_NODRIVER when no output can be opened.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer);
+
+// Between a Lock of the whole buffer and its Unlock: `block`, from std::malloc and exactly the
+// buffer's size, becomes the buffer's bytes, and so the locked block that Unlock is to be given;
+// the bytes it replaces are freed. DSERR_INVALIDPARAM for a null block, another size or the
+// primary buffer; the block then stays the caller's.
+HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes);

@@ -50,7 +50,8 @@ extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
 extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
 
 // A secondary buffer's own samples come from calloc: fresh memory arrives zeroed without a pass
-// over it, which matters for the many large buffers a chart creates at load.
+// over it, which matters for the many large buffers a chart creates at load. A block a caller
+// hands over (DSoundBufferTakeBytes) is of the same C heap.
 struct FreeOwnSamples {
   void operator()(std::int16_t* samples) const { std::free(samples); }
 };

@@ -55,8 +55,10 @@ MemorySoundFile::~MemorySoundFile() {
   if (file_ != nullptr) sf_close(file_);
 }
 
-// libsndfile keeps the log of a failed open in one buffer for the whole process, so opens are
-// made one at a time; reading an open file touches only that file's state.
+// libsndfile keeps the last open's error and parse log for the whole process, and every open
+// writes them, so opens are made one at a time; reading an open file touches only that file's
+// state. Decoding many files on several threads, these opens (for Vorbis, the set-up of its
+// codebooks, about a fifth of a short file's decode) are the part that stays serial.
 bool MemorySoundFile::Open() {
   SF_VIRTUAL_IO io = {&Length, &Seek, &Read, &Write, &Tell};
   {

@@ -1,20 +1,27 @@
 // Whole-file decoding of Ogg Vorbis, Ogg Opus, FLAC and MP3 through libsndfile. The PCM is
-// decoded into a block that grows with what is actually decoded, never by a frame count that
-// the file claims.
+// decoded into a block of the C heap that grows with what is actually decoded, never by a
+// frame count that the file claims, and that is handed over whole.
 #include "platform/msacm32/sound_file_decoder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "platform/handle_table_private.h"
 #include "platform/msacm32/memory_sound_file_private.h"
 #include "platform/msacm32/msacm32.h"
 
+struct FreePcm {
+  void operator()(BYTE* block) const { std::free(block); }
+};
+using PcmBlock = std::unique_ptr<BYTE[], FreePcm>;
+
 struct HSOUNDFILEDECODER__ {
   WAVEFORMATEX pcm;
-  std::vector<BYTE> samples;
+  PcmBlock samples;  // null once taken
+  DWORD sampleBytes;
 };
 
 namespace {
@@ -43,16 +50,34 @@ WAVEFORMATEX PcmFormatOf(const SF_INFO& info) {
   return pcm;
 }
 
-// Decodes to the end in steps; false when the sound passes the size limit.
-bool DecodeAll(MemorySoundFile& file, std::vector<BYTE>& samples) {
+// realloc for a block that owns its memory: false, with the block as it was, when memory runs out.
+bool Resize(PcmBlock& block, std::size_t bytes) {
+  void* resized = std::realloc(block.get(), bytes);
+  if (resized == nullptr) return false;
+  static_cast<void>(block.release());
+  block.reset(static_cast<BYTE*>(resized));
+  return true;
+}
+
+// Decodes to the end; false when the sound passes the size limit or memory runs out. The block
+// grows by doubling, so that a long sound moves a few times rather than once a step, and only
+// the decoder writes it; at the end it is cut to what was decoded.
+bool DecodeAll(MemorySoundFile& file, HSOUNDFILEDECODER__& decoder) {
+  std::size_t capacity = 0, done = 0;
   for (;;) {
-    const std::size_t done = samples.size();
     if (done > kSoundFileMaxPcmBytes) return false;
-    samples.resize(done + kDecodeStepBytes);
-    const DWORD got = file.ReadPcm(samples.data() + done, kDecodeStepBytes, kPcmBits);
-    samples.resize(done + got);
-    if (got < kDecodeStepBytes) return samples.size() <= kSoundFileMaxPcmBytes;
+    if (capacity - done < kDecodeStepBytes) {
+      capacity = std::max<std::size_t>(capacity * 2, kDecodeStepBytes);
+      if (!Resize(decoder.samples, capacity)) return false;
+    }
+    const DWORD got = file.ReadPcm(decoder.samples.get() + done, kDecodeStepBytes, kPcmBits);
+    done += got;
+    if (got < kDecodeStepBytes) break;
   }
+  if (done == 0 || done > kSoundFileMaxPcmBytes) return false;
+  Resize(decoder.samples, done);
+  decoder.sampleBytes = static_cast<DWORD>(done);
+  return true;
 }
 
 }  // namespace
@@ -66,9 +91,9 @@ MMRESULT SoundFileDecodeOpen(HSOUNDFILEDECODER* decoder, const BYTE* file, DWORD
   if (info.channels < 1 || static_cast<DWORD>(info.channels) > kMaxChannels || info.samplerate <= 0) {
     return ACMERR_NOTPOSSIBLE;
   }
-  HSOUNDFILEDECODER opened = new (std::nothrow) HSOUNDFILEDECODER__{PcmFormatOf(info), {}};
+  HSOUNDFILEDECODER opened = new (std::nothrow) HSOUNDFILEDECODER__{PcmFormatOf(info), nullptr, 0};
   if (opened == nullptr) return MMSYSERR_NOMEM;
-  if (!DecodeAll(sound, opened->samples) || opened->samples.empty()) {
+  if (!DecodeAll(sound, *opened)) {
     delete opened;
     return ACMERR_NOTPOSSIBLE;
   }
@@ -81,17 +106,16 @@ MMRESULT SoundFileDecodeOpen(HSOUNDFILEDECODER* decoder, const BYTE* file, DWORD
 MMRESULT SoundFileDecodeSize(HSOUNDFILEDECODER decoder, DWORD* pcmBytes) {
   if (!g_decoders.Contains(decoder)) return MMSYSERR_INVALHANDLE;
   if (pcmBytes == nullptr) return MMSYSERR_INVALPARAM;
-  *pcmBytes = static_cast<DWORD>(decoder->samples.size());
+  *pcmBytes = decoder->sampleBytes;
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT SoundFileDecodeConvert(HSOUNDFILEDECODER decoder, BYTE* destination, DWORD destinationBytes,
-                                DWORD* destinationBytesUsed) {
+MMRESULT SoundFileDecodeTakePcm(HSOUNDFILEDECODER decoder, BYTE** pcm, DWORD* pcmBytes) {
   if (!g_decoders.Contains(decoder)) return MMSYSERR_INVALHANDLE;
-  if (destination == nullptr || destinationBytesUsed == nullptr) return MMSYSERR_INVALPARAM;
-  const DWORD bytes = std::min<DWORD>(destinationBytes, static_cast<DWORD>(decoder->samples.size()));
-  std::memcpy(destination, decoder->samples.data(), bytes);
-  *destinationBytesUsed = bytes;
+  if (pcm == nullptr || pcmBytes == nullptr) return MMSYSERR_INVALPARAM;
+  if (decoder->samples == nullptr) return ACMERR_NOTPOSSIBLE;
+  *pcm = decoder->samples.release();
+  *pcmBytes = std::exchange(decoder->sampleBytes, 0);
   return MMSYSERR_NOERROR;
 }
 

@@ -5,12 +5,13 @@
 //   SoundFileDecodeOpen     decodes the whole file at once and gives its PCM format: 16 bits,
 //                           the file's channels (1 or 2) and rate
 //   SoundFileDecodeSize     the exact PCM size in bytes
-//   SoundFileDecodeConvert  copies the PCM to a destination, from its start, as much as fits
+//   SoundFileDecodeTakePcm  hands the PCM over as a block of the C heap (std::malloc), which
+//                           the caller frees or passes on; the decoder then holds none
 //   SoundFileDecodeClose
 //
-// The PCM exists only between Open and Close. Open allocates as decoding goes, never by a
-// frame count the file claims, and refuses a sound of more than kSoundFileMaxPcmBytes (the
-// largest sound buffer).
+// Until it is taken, the PCM lives between Open and Close. Open allocates as decoding goes,
+// never by a frame count the file claims, and refuses a sound of more than
+// kSoundFileMaxPcmBytes (the largest sound buffer).
 // Thread-safe; a decoder is used from one thread at a time.
 #pragma once
 
@@ -26,6 +27,6 @@ constexpr DWORD kSoundFileMaxPcmBytes = 0x0FFFFFFF;
 // have more than two channels or decode to more than kSoundFileMaxPcmBytes.
 MMRESULT SoundFileDecodeOpen(HSOUNDFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, WAVEFORMATEX* pcmFormat);
 MMRESULT SoundFileDecodeSize(HSOUNDFILEDECODER decoder, DWORD* pcmBytes);
-MMRESULT SoundFileDecodeConvert(HSOUNDFILEDECODER decoder, BYTE* destination, DWORD destinationBytes,
-                                DWORD* destinationBytesUsed);
+// Afterwards the size is 0, and a second take is ACMERR_NOTPOSSIBLE.
+MMRESULT SoundFileDecodeTakePcm(HSOUNDFILEDECODER decoder, BYTE** pcm, DWORD* pcmBytes);
 MMRESULT SoundFileDecodeClose(HSOUNDFILEDECODER decoder);

@@ -2,6 +2,7 @@
 // and conversion of other formats to 44,100 Hz stereo. Pulled from an offline device, so
 // every expectation is exact or a measured property of the samples.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "tests/dsound/dsound_fixture.h"
@@ -119,19 +120,36 @@ TEST_F(Playback, WhatIsWrittenPlaysOnlyFromUnlock) {
       {"16-bit mono", PcmFormat(44100, 1, 16), BytesOf(std::vector<std::int16_t>(1000, 100)),
        BytesOf(std::vector<std::int16_t>(1000, -7)), Constant(50, 100), Constant(10, -7)},
   };
+  // The new bytes copied into the locked block, or a heap block holding them taken as the
+  // buffer's bytes.
   for (const Case& c : cases) {
-    IDirectSoundBuffer* buffer = Buffer(c.format, c.before);
-    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK) << c.what;
-    Pull(100);
-    LPVOID block = nullptr;
-    DWORD blockBytes = 0;
-    ASSERT_EQ(buffer->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK) << c.what;
-    EXPECT_EQ(std::memcmp(block, c.before.data(), blockBytes), 0) << c.what << ": Lock reads back what was written";
-    std::memcpy(block, c.after.data(), blockBytes);
-    EXPECT_EQ(Pull(50), c.heardBefore) << c.what << ": while locked, the mixer keeps the sound it had";
-    ASSERT_EQ(buffer->Unlock(block, blockBytes, nullptr, 0), DS_OK) << c.what;
-    EXPECT_EQ(Pull(10), c.heardAfter) << c.what << ": from Unlock on, the new sound plays";
-    ASSERT_EQ(buffer->Stop(), DS_OK);
+    for (const bool taken : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (taken ? ", taken" : ", copied"));
+      IDirectSoundBuffer* buffer = Buffer(c.format, c.before);
+      ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+      Pull(100);
+      LPVOID block = nullptr;
+      DWORD blockBytes = 0;
+      ASSERT_EQ(buffer->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+      EXPECT_EQ(std::memcmp(block, c.before.data(), blockBytes), 0) << "Lock reads back what was written";
+      if (taken) {
+        block = std::malloc(blockBytes);
+        std::memcpy(block, c.after.data(), blockBytes);
+        ASSERT_EQ(DSoundBufferTakeBytes(buffer, block, blockBytes), DS_OK);
+      } else {
+        std::memcpy(block, c.after.data(), blockBytes);
+      }
+      EXPECT_EQ(Pull(50), c.heardBefore) << "while locked, the mixer keeps the sound it had";
+      ASSERT_EQ(buffer->Unlock(block, blockBytes, nullptr, 0), DS_OK);
+      EXPECT_EQ(Pull(10), c.heardAfter) << "from Unlock on, the new sound plays";
+      ASSERT_EQ(buffer->Stop(), DS_OK);
+      LPVOID again = nullptr;
+      ASSERT_EQ(buffer->Lock(0, 0, &again, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+      if (taken) {
+        EXPECT_EQ(again, block) << "the taken block is the buffer's bytes";
+      }
+      ASSERT_EQ(buffer->Unlock(again, blockBytes, nullptr, 0), DS_OK);
+    }
   }
 }
 

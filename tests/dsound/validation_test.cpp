@@ -1,6 +1,8 @@
 // What the DirectSound stand-in refuses, with which code, and that a refused or failed call
 // leaves nothing behind.
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tests/dsound/dsound_fixture.h"
@@ -135,6 +137,7 @@ TEST_F(EntryPoints, RefuseBadArgumentsWithTheDocumentedCode) {
   DSBCAPS wrongCaps{36, 0, 0, 0, 0};
   BYTE foreign[8];
   const WAVEFORMATEX surround = PcmFormat(44100, 6, 16);
+  const std::unique_ptr<void, void (*)(void*)> heapBlock(std::malloc(400), std::free);
 
   struct Case {
     const char* call;
@@ -198,6 +201,18 @@ TEST_F(EntryPoints, RefuseBadArgumentsWithTheDocumentedCode) {
        DSERR_PRIOLEVELNEEDED},
       {"SetCurrentPosition of the primary buffer", [&] { return primary->SetCurrentPosition(0); },
        DSERR_INVALIDCALL},
+      {"DSoundBufferTakeBytes of another size", [&] { return DSoundBufferTakeBytes(buffer, heapBlock.get(), 396); },
+       DSERR_INVALIDPARAM},
+      {"DSoundBufferTakeBytes of no block", [&] { return DSoundBufferTakeBytes(buffer, nullptr, 400); },
+       DSERR_INVALIDPARAM},
+      {"DSoundBufferTakeBytes into the primary buffer, of its size",
+       [&] {
+         DSBCAPS caps{kDsBufferCapsBytes, 0, 0, 0, 0};
+         primary->GetCaps(&caps);
+         std::unique_ptr<void, void (*)(void*)> whole(std::malloc(caps.dwBufferBytes), std::free);
+         return DSoundBufferTakeBytes(primary, whole.get(), caps.dwBufferBytes);
+       },
+       DSERR_INVALIDPARAM},
   };
   for (const Case& c : cases) EXPECT_EQ(c.attempt(), c.expected) << c.call;
   EXPECT_EQ(device, nullptr);

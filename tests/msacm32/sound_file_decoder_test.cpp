@@ -1,6 +1,7 @@
 // The whole-file sound decoder: the compressed formats charts ship, refused files, argument checks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,15 @@ Decoded Decode(const std::string& file) {
   if (out.result != 0) return out;
   DWORD bytes = 0;
   EXPECT_EQ(SoundFileDecodeSize(decoder, &bytes), 0u);
-  std::vector<BYTE> pcm(bytes);
-  DWORD used = 0;
-  EXPECT_EQ(SoundFileDecodeConvert(decoder, pcm.data(), bytes, &used), 0u);
-  EXPECT_EQ(used, bytes) << "the size is exact";
-  out.samples.assign(reinterpret_cast<const char*>(pcm.data()), used);
+  BYTE* pcm = nullptr;
+  DWORD taken = 0;
+  EXPECT_EQ(SoundFileDecodeTakePcm(decoder, &pcm, &taken), 0u);
+  EXPECT_EQ(taken, bytes) << "the size is exact";
+  out.samples.assign(reinterpret_cast<const char*>(pcm), taken);
+  std::free(pcm);
+  EXPECT_EQ(SoundFileDecodeSize(decoder, &bytes), 0u);
+  EXPECT_EQ(bytes, 0u) << "the PCM is handed over, not copied";
+  EXPECT_EQ(SoundFileDecodeTakePcm(decoder, &pcm, &taken), ACMERR_NOTPOSSIBLE);
   EXPECT_EQ(SoundFileDecodeClose(decoder), 0u);
   EXPECT_EQ(SoundFileDecodeClose(decoder), MMSYSERR_INVALHANDLE);
   return out;

@@ -1,5 +1,6 @@
 // CDSBuffer as an object: the secondary buffer's size and creation attempts, and release.
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/sound/sound_fixture.h"
 
@@ -89,7 +90,7 @@ TEST_F(SoundBuffer, TermReleasesOnceAndClosesHandlesByKind) {
   CDSBuffer& sound = Sound("");
   sound.wfxPcm = PcmFormat(44100, 2, 16);
   ASSERT_EQ(sound.CreateDSB(1000), 0);
-  sound.pData = new BYTE[10];
+  sound.pData = static_cast<BYTE*>(std::malloc(10));
   EXPECT_EQ(sound.Term(), 0);
   EXPECT_EQ(sound.pDSB, nullptr);
   EXPECT_EQ(sound.pDSBNew, nullptr);

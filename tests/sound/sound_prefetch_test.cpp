@@ -124,7 +124,7 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
     RunWorker(c.file, ahead);
     ASSERT_TRUE(ahead.bRecorded);
     ASSERT_EQ(ahead.nKind, c.kind);
-    if (!ahead.block.empty()) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
+    if (ahead.block != nullptr) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
     if (!c.replacement.empty()) File(std::filesystem::path(c.file).filename().string(), c.replacement);
     CDSBuffer& alone = Sound(c.file);
     ASSERT_EQ(alone.Load(), 0);
@@ -142,17 +142,20 @@ TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
   }
 }
 
-// A PCM WAV whose conversion is a copy is not decoded ahead: the worker's run ends at the decode
-// step and holds no copy of the file or of the buffer.
+// A PCM WAV whose conversion is a copy is not decoded ahead: the worker's run ends before the
+// data is read and holds no copy of the file or of the buffer, only memory for the loading
+// thread's read of the data.
 TEST_F(SoundPrefetchTest, CopiedPcmIsLeftToTheLoadingThread) {
-  for (const std::string& file : {File("s16.wav", PcmWave(2, 44100, 16, ConstantPcm16(900, 3))),
-                                  File("u8.wav", PcmWave(1, 11025, 8, std::string(3000, 'z')))}) {
+  const std::string s16 = ConstantPcm16(9000, 3), u8(3000, 'z');
+  for (const auto& [file, dataBytes] : {std::pair(File("s16.wav", PcmWave(2, 44100, 16, s16)), s16.size()),
+                                        std::pair(File("u8.wav", PcmWave(1, 11025, 8, u8)), u8.size())}) {
     SCOPED_TRACE(file);
     DecodedAhead ahead;
     RunWorker(file, ahead);
     EXPECT_TRUE(ahead.bDone);
     EXPECT_FALSE(ahead.bRecorded);
-    EXPECT_TRUE(ahead.block.empty() && ahead.source.empty());
+    EXPECT_TRUE(ahead.block == nullptr && ahead.source.empty());
+    EXPECT_TRUE(ahead.data != nullptr && ahead.dataBytes >= dataBytes);
   }
 }
 

@@ -161,6 +161,29 @@ TEST_F(WavLoader, MalformedSizesLoadWhatTheFileHolds) {
   }
 }
 
+// PCM already in the buffer's format goes in as it is, whole frames only: the bytes of a last,
+// partial frame are silence like the rest of the buffer.
+TEST_F(WavLoader, PcmDataCutInAFrameLoadsItsWholeFrames) {
+  const struct Case {
+    WORD channels;
+    WORD bits;
+    std::string data;
+    std::size_t wholeBytes;
+    char silence;
+  } cases[] = {
+      {2, 16, ConstantPcm16(10, 1234) + "\x11\x22", 40, 0},
+      {2, 8, std::string(41, '\x10'), 40, '\x80'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels of " + std::to_string(c.bits) + " bits");
+    CDSBuffer& sound = Sound(File("cut.wav", PcmWave(c.channels, 44100, c.bits, c.data)));
+    ASSERT_EQ(sound.LoadWav(), 0) << log_.text();
+    const std::string buffer = BufferBytes(sound);
+    EXPECT_EQ(buffer.substr(0, c.wholeBytes), c.data.substr(0, c.wholeBytes));
+    EXPECT_EQ(buffer.find_first_not_of(c.silence, c.wholeBytes), std::string::npos);
+  }
+}
+
 // The record's extra bytes are those of its own chunk: the two bytes that a 16-byte chunk lends
 // to cbSize, and a cbSize larger than the chunk, count for nothing. ADPCM reads its extra bytes.
 TEST_F(WavLoader, AnAdpcmRecordEndsWithItsChunk) {
