@@ -20,7 +20,13 @@ bool IsSet(const char* name) {
 // for headless runs) is taken as the user's intent.
 bool HasDisplayOrDriver() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
 
-const char* DisplayName() { return IsSet("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY"); }
+// The display named in the environment, "" when only a driver was.
+std::string DisplayName() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (IsSet(name)) return std::getenv(name);
+  }
+  return "";
+}
 
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
@@ -35,14 +41,14 @@ std::string JoinArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!HasDisplayOrDriver()) {
-    std::fprintf(stderr, "velmora needs a display (DISPLAY or WAYLAND_DISPLAY); to run headless, set SDL_VIDEODRIVER=dummy\n");
+    std::fprintf(stderr,
+                 "velmora needs a display (DISPLAY or WAYLAND_DISPLAY); to run headless, set SDL_VIDEODRIVER=dummy\n");
     return kNoDisplayStatus;
   }
   // A display that does not answer must not leave a copy playing with no window to show it.
   const std::string failure = UserDisplayFailure();
   if (!failure.empty()) {
-    const char* display = DisplayName();
-    std::fprintf(stderr, "velmora cannot open the display %s: %s\n", display != nullptr ? display : "", failure.c_str());
+    std::fprintf(stderr, "velmora cannot open the display %s: %s\n", DisplayName().c_str(), failure.c_str());
     return kNoDisplayStatus;
   }
   std::string line = JoinArguments(argc, argv);
