@@ -179,5 +179,4 @@ class CBMS {
 
   int BuildMeasureTable();
   void TimeBpmChanges();
-  void TimeEvents(BmsEventList& list) const;
 };

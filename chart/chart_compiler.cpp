@@ -1,7 +1,9 @@
-// CBMS::Compile: the measure table, the times of measures and tempo changes, then the times of
-// the other events, walking each list's pointer table, which the loader left in event order.
+// CBMS::Compile: the measure table, the times of measures and tempo changes (walking the tempo
+// list's pointer table, which the loader left in event order), then the times of the other
+// events.
+#include <algorithm>
 #include <initializer_list>
-#include <limits>
+#include <memory>
 #include <new>
 
 #include "chart/chart.h"
@@ -18,14 +20,6 @@ int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
   const double keyB = KeyOf(b);
   if (keyA != keyB) return keyA < keyB ? -1 : 1;
   if (a->nChannel != b->nChannel) return a->nChannel < b->nChannel ? -1 : 1;
-  return 0;
-}
-
-// The tempo changes are timed first: every other event is timed from them.
-int CBMS::Compile() {
-  if (BuildMeasureTable() != 0) return 1;
-  TimeBpmChanges();
-  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) TimeEvents(*list);
   return 0;
 }
 
@@ -74,62 +68,80 @@ namespace {
 // An event is timed from the latest tempo change at or before it in its own measure, or from
 // the start of its measure, at the tempo in force; a change at the event's own position applies
 // first. The arithmetic keeps the order written, so that times are reproducible to the bit.
-// The events come in event order.
+// Events are timed in the order their records lie, so that the records are read and written
+// from the first to the last, and each looks up the changes of its own measure, which are few.
+// The changes of measures before an event's all lie before it: a change's key is below the
+// next measure's number, since its position is below 1 by more than the key's rounding.
 class EventTimer {
-  static constexpr int32_t kFetchAhead = 16;
-
  public:
-  explicit EventTimer(const CBMS& chart)
-      : chart_(chart), msPerMeasure_(kMeasureMsAtOneBpm / chart.dBpm) {
-    FindNextChange();
-  }
-
-  void Time(BmsEvent* const* events, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-      // The records lie in file order, so event order jumps about in them: fetch ahead.
-      if (i + kFetchAhead < count) __builtin_prefetch(events[i + kFetchAhead], 1);
-      BmsEvent& e = *events[i];
-      const int32_t m = e.nMeasure;
-      if (cur_ < m) {
-        baseFrac_ = 0.0;
-        baseTime_ = chart_.pMeasures[m].dStart;
-      }
-      cur_ = m;
-      const double key = KeyOf(&e);
-      while (nextKey_ <= key) TakeChange(m);
-      e.dTime = (msPerMeasure_ * chart_.pMeasures[m].dLength) * (e.dPos - baseFrac_) + baseTime_;
-    }
-  }
+  // The changes and the tempo at each measure's start, from the timed tempo changes; false when
+  // memory runs out.
+  bool Prepare(const CBMS& chart);
+  void Time(BmsEvent* events, int32_t count) const;
 
  private:
-  // The key of the next tempo change, kept at hand: every event is compared with it.
-  void FindNextChange() {
-    const BmsEventList& changes = chart_.bpmList;
-    nextKey_ = nextChange_ < changes.nStored ? KeyOf(changes.ppSorted[nextChange_])
-                                             : std::numeric_limits<double>::infinity();
-  }
+  struct Change {
+    double key;
+    double pos;
+    double time;
+    double msPerMeasure;  // from this change on
+  };
+  struct Measure {
+    int32_t firstChange;
+    int32_t endChange;
+    double msPerMeasure;  // at the measure's start
+    double start;
+    double length;
+  };
 
-  void TakeChange(int32_t m) {
-    const BmsEvent& change = *chart_.bpmList.ppSorted[nextChange_++];
-    msPerMeasure_ = kMeasureMsAtOneBpm / change.dBpmValue;
-    if (change.nMeasure == m) {
-      baseFrac_ = change.dPos;
-      baseTime_ = change.dTime;
-    }
-    FindNextChange();
-  }
-
-  const CBMS& chart_;
-  double baseFrac_ = 0.0;
-  double baseTime_ = kFirstMeasureStartMs;
-  double msPerMeasure_;
-  int32_t cur_ = 0;
-  int32_t nextChange_ = 0;
-  double nextKey_;
+  std::unique_ptr<Change[]> changes_;
+  Measure measures_[kLastMeasureNumber + 2];
 };
+
+bool EventTimer::Prepare(const CBMS& chart) {
+  const BmsEventList& bpm = chart.bpmList;
+  changes_.reset(new (std::nothrow) Change[std::max(bpm.nStored, 1)]);
+  if (changes_ == nullptr) return false;
+  double msPerMeasure = kMeasureMsAtOneBpm / chart.dBpm;
+  int32_t c = 0;
+  for (int32_t m = 0; m < chart.nMeasures; ++m) {
+    const BmsMeasure& measure = chart.pMeasures[m];
+    measures_[m] = Measure{c, c, msPerMeasure, measure.dStart, measure.dLength};
+    for (; c < bpm.nStored && bpm.ppSorted[c]->nMeasure == m; ++c) {
+      const BmsEvent& change = *bpm.ppSorted[c];
+      msPerMeasure = kMeasureMsAtOneBpm / change.dBpmValue;
+      changes_[c] = Change{KeyOf(&change), change.dPos, change.dTime, msPerMeasure};
+    }
+    measures_[m].endChange = c;
+  }
+  return true;
+}
+
+void EventTimer::Time(BmsEvent* events, int32_t count) const {
+  const auto before = [](double key, const Change& change) { return key < change.key; };
+  const Change* changes = changes_.get();
+  for (BmsEvent* e = events; e != events + count; ++e) {
+    const Measure& measure = measures_[e->nMeasure];
+    const Change* first = changes + measure.firstChange;
+    const Change* after = std::upper_bound(first, changes + measure.endChange, KeyOf(e), before);
+    double msPerMeasure = measure.msPerMeasure, baseFrac = 0.0, baseTime = measure.start;
+    if (after != first) {
+      msPerMeasure = after[-1].msPerMeasure;
+      baseFrac = after[-1].pos;
+      baseTime = after[-1].time;
+    }
+    e->dTime = (msPerMeasure * measure.length) * (e->dPos - baseFrac) + baseTime;
+  }
+}
 
 }  // namespace
 
-void CBMS::TimeEvents(BmsEventList& list) const {
-  EventTimer(*this).Time(list.ppSorted, list.nStored);
+// The tempo changes are timed first: every other event is timed from them.
+int CBMS::Compile() {
+  if (BuildMeasureTable() != 0) return 1;
+  TimeBpmChanges();
+  EventTimer timer;
+  if (!timer.Prepare(*this)) return 1;
+  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) timer.Time(list->pEvents, list->nStored);
+  return 0;
 }
