@@ -110,7 +110,10 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
     kept.FinishEvents(count);
     list->nCount += count;
     list->nMeasureNext[nMeasure] += count;
-    if (count > 0) ++list->nMeasureLines[nMeasure];
+    if (count > 0) {
+      ++list->nMeasureLines[nMeasure];
+      list->nMeasureGrid[nMeasure] = JoinGrid(list->nMeasureGrid[nMeasure], pairs);
+    }
   } else {
     return -1;
   }
@@ -194,7 +197,8 @@ void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& so
   if (--list.nMeasureLines[m] == 0) {
     const int32_t first = list.nMeasureStart[m];
     // The background list holds channel 01 alone.
-    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m, kind == ChannelKind::kBgm);
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m, kind == ChannelKind::kBgm,
+                list.nMeasureGrid[m]);
   }
 }
 

@@ -62,10 +62,12 @@ struct BmsEventList {
   // measures up to the highest that has events. While loading, nMeasureNext[m] is first the
   // events counted in measure m, then where its next pointer goes, and nMeasureLines[m] the
   // lines of measure m still to be stored. The counting pass sized every measure's share for
-  // the events that it kept; the storing pass keeps its writes inside the share.
+  // the events that it kept; the storing pass keeps its writes inside the share. nMeasureGrid[m]
+  // joins the pair counts of those lines (JoinGrid), for the sort of the measure.
   int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
   int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
   int32_t nMeasureLines[kLastMeasureNumber + 1] = {};
+  int32_t nMeasureGrid[kLastMeasureNumber + 1] = {};
 
   // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
   bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty

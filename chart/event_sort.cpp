@@ -1,14 +1,13 @@
-// Event order in two steps. A counting sort groups the pointers by measure (the whole part of
-// the key; a chart has at most 1,000 measures), then a stable least-significant-digit radix sort
-// orders each measure by (measure + position, channel). A measure's events fit in the caches,
-// so each radix pass runs over a few kilobytes, and only the bits in which the measure's events
-// differ, a dozen or so, get passes at all.
+// Event order within a measure: a stable least-significant-digit radix sort by (step or key,
+// channel). A measure's events fit in the caches, so each radix pass runs over a few kilobytes,
+// and only the bits in which the measure's events differ, a dozen or so, get passes at all.
 #include "chart/event_sort.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -17,21 +16,10 @@ using Item = MeasureSorter::Item;
 
 constexpr int kBuckets = 256;
 
-// One group per measure a chart can have. A key past the last measure, which no loaded event
-// has, shares the last group, where the radix sort still orders it by the whole key.
-constexpr int32_t kLastGroup = kLastMeasureNumber + 1;
-
-double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
-
 uint64_t BitsOf(double key) {
   uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
   return bits;
-}
-
-// The group of a key: its whole part, so that ordering groups orders their keys.
-int32_t GroupOf(const BmsEvent* e) {
-  return static_cast<int32_t>(std::clamp(KeyOf(e), 0.0, static_cast<double>(kLastGroup)));
 }
 
 // The bits in which a set of values differ, from the lowest to the highest that does: only
@@ -131,7 +119,7 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
 }
 
 // Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch; keyOf
-// gives an event's key. A bit that is set in some items and clear in others is set in the OR of
+// gives an event's key as a number that orders like it. A bit that is set in some items and clear in others is set in the OR of
 // them all and clear in the AND. Within a measure the differing bits of key and channel are
 // few: the key's alone order the items when the channels are all alike, and otherwise both are
 // packed into one number, (key bits, channel bits). Either way the passes read only the items:
@@ -145,7 +133,7 @@ void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    const uint64_t key = BitsOf(keyOf(table[i]));
+    const uint64_t key = keyOf(table[i]);
     items[i] = Item{key, table[i]};
     keyOr |= key;
     keyAnd &= key;
@@ -175,39 +163,6 @@ void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   RadixSort(items, spare, count, 0, width, table);
 }
 
-// Where each group starts in the sorted table (first[g] .. first[g + 1]), the size of the
-// largest, the highest group in use, and whether the table already lists the groups in order,
-// as a chart written measure by measure does. Only groups 0..last are walked, so that a short
-// chart pays for its own measures only.
-struct Groups {
-  int32_t first[kLastGroup + 2] = {};
-  int32_t last = 0;
-  int32_t largest = 0;
-  bool inOrder = true;
-};
-
-void FindGroups(BmsEvent* const* table, int32_t count, Groups& groups) {
-  int32_t previous = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t group = GroupOf(table[i]);
-    ++groups.first[group + 1];
-    groups.last = std::max(groups.last, group);
-    groups.inOrder = groups.inOrder && group >= previous;
-    previous = group;
-  }
-  for (int32_t g = 0; g <= groups.last; ++g) {
-    groups.largest = std::max(groups.largest, groups.first[g + 1]);
-    groups.first[g + 1] += groups.first[g];
-  }
-}
-
-// The table's pointers grouped by measure, each group in table order.
-void Regroup(BmsEvent* const* table, int32_t count, const Groups& groups, BmsEvent** grouped) {
-  int32_t next[kLastGroup + 1];
-  std::copy(groups.first, groups.first + groups.last + 1, next);
-  for (int32_t i = 0; i < count; ++i) grouped[next[GroupOf(table[i])]++] = table[i];
-}
-
 }  // namespace
 
 bool MeasureSorter::Reserve(int32_t largest) {
@@ -217,34 +172,32 @@ bool MeasureSorter::Reserve(int32_t largest) {
   return items_ != nullptr;
 }
 
-// Every event of the measure has its number, so only the positions are read.
-void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel) {
+// Every event of the measure has its number, so only the positions are read. A step is the
+// position times the grid, a whole number up to a rounding far below a half.
+void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel,
+                         int32_t grid) {
   const double start = measure;
-  const auto keyOf = [start](const BmsEvent* e) { return start + e->dPos; };
-  if (oneChannel) {
-    SortGroup<true>(table, count, items_.get(), keyOf);
+  const double steps = grid;
+  const auto bitsOf = [start](const BmsEvent* e) { return BitsOf(start + e->dPos); };
+  const auto stepOf = [steps](const BmsEvent* e) {
+    return static_cast<uint64_t>(e->dPos * steps + 0.5);
+  };
+  Item* items = items_.get();
+  if (grid > 0 && oneChannel) {
+    SortGroup<true>(table, count, items, stepOf);
+  } else if (grid > 0) {
+    SortGroup<false>(table, count, items, stepOf);
+  } else if (oneChannel) {
+    SortGroup<true>(table, count, items, bitsOf);
   } else {
-    SortGroup<false>(table, count, items_.get(), keyOf);
+    SortGroup<false>(table, count, items, bitsOf);
   }
 }
 
-bool SortEvents(BmsEvent** table, int32_t count) {
-  if (count < 2) return true;
-  Groups groups;
-  FindGroups(table, count, groups);
-  std::unique_ptr<Item[]> items(new (std::nothrow) Item[2 * static_cast<size_t>(groups.largest)]);
-  if (items == nullptr) return false;
-  if (!groups.inOrder) {
-    std::unique_ptr<BmsEvent*[]> grouped(new (std::nothrow) BmsEvent*[count]);
-    if (grouped == nullptr) return false;
-    Regroup(table, count, groups, grouped.get());
-    std::copy(grouped.get(), grouped.get() + count, table);
-  }
-  // A group is a whole part of the keys, which may hold events of the measure below it whose
-  // keys round up: each event's own key is taken.
-  for (int32_t g = 0; g <= groups.last; ++g) {
-    SortGroup<false>(table + groups.first[g], groups.first[g + 1] - groups.first[g], items.get(),
-                     KeyOf);
-  }
-  return true;
+int32_t JoinGrid(int32_t grid, size_t pairs) {
+  if (grid == kNoGrid || pairs > static_cast<size_t>(kFinestGrid)) return kNoGrid;
+  const int64_t n = static_cast<int64_t>(pairs);
+  if (grid == 0 || grid == n) return static_cast<int32_t>(n);
+  const int64_t joined = grid / std::gcd(int64_t{grid}, n) * n;
+  return joined > kFinestGrid ? kNoGrid : static_cast<int32_t>(joined);
 }

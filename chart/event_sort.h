@@ -1,33 +1,38 @@
-// Sorting a chart's pointer tables into event order.
+// Sorting a measure's share of a pointer table into event order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "chart/chart.h"
 
-// Puts the first `count` pointers of `table` in the order of CBMS::CompareEvents: by measure +
-// position, then by channel; events equal in both keep their order in the table. The records
-// do not move; their keys are finite and at least 0. Linear in `count` (a radix sort), so a
-// chart of a million events sorts in a few passes over its pointers. Scratch: 32 bytes an
-// event of the largest measure, and 8 bytes a pointer when the table is not in measure order
-// already; false, with the table unchanged, when that memory cannot be had.
-bool SortEvents(BmsEvent** table, int32_t count);
+// The pair counts of a measure's lines joined into one grid, their least common multiple: every
+// position i / n of those lines lies a whole number of steps into it, and distinct steps are
+// distinct keys. 0 until a line joins; kNoGrid once the grid would be finer than kFinestGrid.
+constexpr int32_t kNoGrid = -1;
+constexpr int32_t kFinestGrid = 1 << 20;
+int32_t JoinGrid(int32_t grid, size_t pairs);
 
-// The same for the events of one measure at a time (keys from the measure number up to the
-// next), with scratch for measures of up to a given size: the loader sorts each measure as
-// soon as it has stored it, while its records are still in the caches.
+// Puts the events of one measure in the order of CBMS::CompareEvents: by measure + position,
+// then by channel; events equal in both keep their order in the table. The records do not move.
+// Linear in the events (a radix sort over the few bits in which they differ) where that costs
+// less than comparing; the loader sorts each measure as soon as it has stored it, while its
+// records are still in the caches.
 class MeasureSorter {
  public:
   // Room for measures of up to `largest` events; false when memory runs out.
   bool Reserve(int32_t largest);
   // The `count` events of measure `measure`; `count` is at most the reserved size. oneChannel:
-  // the events are known to share their channel.
-  void Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel);
+  // the events are known to share their channel. grid: the JoinGrid of the lines the events
+  // come from; the events are then sorted by their steps on it, which take far fewer bits than
+  // the keys themselves when the positions are thirds or finer.
+  void Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel, int32_t grid);
 
   struct Item {
-    uint64_t key;  // bits of nMeasure + dPos, a double >= 0 whose bits order like its value; or
-                   // the differing bits of those and of the channel, packed
+    uint64_t key;  // the step on the grid, or the bits of nMeasure + dPos, a double >= 0 whose
+                   // bits order like its value; or the differing bits of those and of the
+                   // channel, packed
     BmsEvent* event;
   };
 

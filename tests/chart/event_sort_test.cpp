@@ -1,4 +1,5 @@
-// The event sort: the same order as a stable sort by CompareEvents, also for tables already in measure order.
+// The measure sort: the same order as a stable sort by CompareEvents, whether the events are
+// sorted by their steps on the measure's grid or by their keys.
 #include "chart/event_sort.h"
 
 #include <gtest/gtest.h>
@@ -9,55 +10,86 @@
 
 namespace {
 
-// The radix sort must give exactly the order of a stable comparison sort by CompareEvents.
-TEST(EventSort, MatchesAStableSortByCompareEvents) {
-  std::mt19937 random(7);
-  const int kMeasures[] = {0, 1, 2, 3, 255, 256, 511, 512, 998, 999};
-  const int kChannels[] = {0x01, 0x03, 0x04, 0x07, 0x08, 0x11, 0x16, 0x29, 0x49, 0xF04, 0xF07};
-  const int kPairCounts[] = {1, 2, 3, 7, 48, 64, 192, 1000};
-  for (int round = 0; round < 20; ++round) {
-    std::vector<BmsEvent> events(1 + random() % 3000);
-    for (BmsEvent& e : events) {
-      const int pairs = kPairCounts[random() % std::size(kPairCounts)];
-      e.nMeasure = kMeasures[random() % std::size(kMeasures)];
-      e.dPos = static_cast<double>(random() % pairs) / pairs;
-      e.nChannel = kChannels[random() % std::size(kChannels)];
+struct Measure {
+  std::vector<BmsEvent> events;
+  int32_t grid = 0;
+};
+
+// A measure written as a chart writes one: lines of the given pair counts, in random channels,
+// each with a random share of its pairs in use.
+Measure MakeMeasure(std::mt19937& random, int measure, const std::vector<int>& pairCounts,
+                    const std::vector<int>& channels) {
+  Measure made;
+  for (const int pairs : pairCounts) {
+    const int channel = channels[random() % channels.size()];
+    bool any = false;
+    for (int i = 0; i < pairs; ++i) {
+      if (random() % 3 != 0) continue;
+      made.events.push_back(BmsEvent{measure, channel, static_cast<double>(i) / pairs, 0.0, {}});
+      any = true;
     }
-    std::vector<BmsEvent*> table, expected;
-    for (BmsEvent& e : events) table.push_back(&e);
-    expected = table;
-    std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
-      return CBMS::CompareEvents(a, b) < 0;
-    });
-    ASSERT_TRUE(SortEvents(table.data(), static_cast<int32_t>(table.size())));
-    ASSERT_EQ(table, expected) << "round " << round;
+    if (any) made.grid = JoinGrid(made.grid, static_cast<size_t>(pairs));
+  }
+  return made;
+}
+
+std::vector<BmsEvent*> Sorted(std::vector<BmsEvent>& events, bool oneChannel, int32_t grid) {
+  std::vector<BmsEvent*> table;
+  for (BmsEvent& e : events) table.push_back(&e);
+  MeasureSorter sorter;
+  EXPECT_TRUE(sorter.Reserve(static_cast<int32_t>(table.size())));
+  sorter.Sort(table.data(), static_cast<int32_t>(table.size()), events[0].nMeasure, oneChannel,
+              grid);
+  return table;
+}
+
+TEST(EventSort, MatchesAStableSortByCompareEvents) {
+  struct Case {
+    std::vector<int> pairCounts;
+    std::vector<int> channels;
+  };
+  const Case kCases[] = {
+      {{64, 64, 64, 64}, {0x01}},                              // one grid, one channel
+      {{4, 8, 16, 48, 192, 16, 3}, {0x01}},                    // thirds among halves
+      {{16, 48, 192, 32, 7, 1000}, {0x11, 0x12, 0x16, 0x29}},  // key lines, ties across lines
+      {{1, 2, 3, 5, 9, 12}, {0x04, 0x07, 0xF04, 0xF07}},       // image channels, plain and cut
+      {{1021, 1031, 64}, {0x01, 0x03, 0x08}},                  // a grid too fine to join
+      {{2000, 3000, 6000}, {0x11, 0x21}},                      // long lines
+  };
+  const int kMeasures[] = {0, 1, 255, 512, 999};
+  std::mt19937 random(7);
+  for (const Case& c : kCases) {
+    for (const int m : kMeasures) {
+      Measure measure = MakeMeasure(random, m, c.pairCounts, c.channels);
+      if (measure.events.empty()) continue;
+      std::vector<BmsEvent*> expected;
+      for (BmsEvent& e : measure.events) expected.push_back(&e);
+      std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
+        return CBMS::CompareEvents(a, b) < 0;
+      });
+      const bool oneChannel = c.channels.size() == 1;
+      EXPECT_EQ(Sorted(measure.events, oneChannel, measure.grid), expected)
+          << "grid " << measure.grid << ", measure " << m;
+      EXPECT_EQ(Sorted(measure.events, oneChannel, 0), expected) << "by keys, measure " << m;
+    }
   }
 }
 
-// Charts are mostly written measure by measure, and a table in measure order is sorted without
-// regrouping: it must come out the same, ties included, whether it holds one measure or many.
-TEST(EventSort, SortsATableAlreadyInMeasureOrder) {
-  std::mt19937 random(11);
-  for (const int measures : {1, 2, 40, 1000}) {
-    std::vector<BmsEvent> events;
-    for (int m = 0; m < measures; ++m) {
-      const int pairs = 1 + static_cast<int>(random() % 96);
-      for (int n = static_cast<int>(random() % 40); n > 0; --n) {
-        BmsEvent e{};
-        e.nMeasure = m;
-        e.dPos = static_cast<double>(random() % pairs) / pairs;
-        e.nChannel = random() % 2 == 0 ? 0x01 : 0x11 + static_cast<int>(random() % 3);
-        events.push_back(e);
-      }
-    }
-    std::vector<BmsEvent*> table, expected;
-    for (BmsEvent& e : events) table.push_back(&e);
-    expected = table;
-    std::stable_sort(expected.begin(), expected.end(), [](const BmsEvent* a, const BmsEvent* b) {
-      return CBMS::CompareEvents(a, b) < 0;
-    });
-    ASSERT_TRUE(SortEvents(table.data(), static_cast<int32_t>(table.size())));
-    ASSERT_EQ(table, expected) << measures << " measures";
+TEST(EventSort, JoinsPairCountsIntoTheirLeastCommonMultiple) {
+  struct Case {
+    int32_t grid;
+    size_t pairs;
+    int32_t joined;
+  };
+  const Case kCases[] = {
+      {0, 64, 64},          {64, 64, 64},
+      {64, 48, 192},        {192, 16, 192},
+      {7, 3, 21},           {1021, 1031, kNoGrid},
+      {kNoGrid, 4, kNoGrid}, {0, kFinestGrid + 1u, kNoGrid},
+      {kFinestGrid, 2, kFinestGrid},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(JoinGrid(c.grid, c.pairs), c.joined) << c.grid << " and " << c.pairs;
   }
 }
 
