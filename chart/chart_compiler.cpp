@@ -94,6 +94,8 @@ class EventTimer {
     double length;
   };
 
+  static const Change* After(const Change* first, const Change* end, double key);
+
   std::unique_ptr<Change[]> changes_;
   Measure measures_[kLastMeasureNumber + 2];
 };
@@ -117,13 +119,26 @@ bool EventTimer::Prepare(const CBMS& chart) {
   return true;
 }
 
+// The changes at or before a key among a measure's: a measure has none or a few, which are
+// looked at one by one; past the first few, the rest are searched by halves.
+const EventTimer::Change* EventTimer::After(const Change* first, const Change* end, double key) {
+  constexpr ptrdiff_t kWalked = 4;
+  const Change* after = first;
+  for (; after != end && after->key <= key; ++after) {
+    if (after - first == kWalked) {
+      return std::upper_bound(after, end, key,
+                              [](double k, const Change& change) { return k < change.key; });
+    }
+  }
+  return after;
+}
+
 void EventTimer::Time(BmsEvent* events, int32_t count) const {
-  const auto before = [](double key, const Change& change) { return key < change.key; };
   const Change* changes = changes_.get();
   for (BmsEvent* e = events; e != events + count; ++e) {
     const Measure& measure = measures_[e->nMeasure];
     const Change* first = changes + measure.firstChange;
-    const Change* after = std::upper_bound(first, changes + measure.endChange, KeyOf(e), before);
+    const Change* after = After(first, changes + measure.endChange, KeyOf(e));
     double msPerMeasure = measure.msPerMeasure, baseFrac = 0.0, baseTime = measure.start;
     if (after != first) {
       msPerMeasure = after[-1].msPerMeasure;

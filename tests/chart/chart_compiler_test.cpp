@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,58 @@ TEST(ChartCompiler, OrdersAChartOutOfMeasureOrderWithDroppedTempoEvents) {
     EXPECT_EQ(sorted, expected);
   }
   EXPECT_EQ(f.chart->bpmList.nStored, 6) << "0G reads as tempo 0 and is dropped";
+}
+
+// Events are timed in the order their records lie, each from its own measure's changes; the
+// times must be those of the walk in event order that takes every change at or before each
+// event, for measures of none, one, a few and many changes (03 and 08 at shared positions),
+// with events on and between them.
+TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
+  std::string text = "#BPM 133\r\n#BPM01 91.5\r\n#BPM02 240\r\n#00202:0.75\r\n";
+  const char* kTempoLines[] = {"", "#%03d03:00007800", "#%03d03:5A00B4003C00F000",
+                               "#%03d03:6E6F70717273747576777879", "#%03d08:010002000100020001"};
+  const char* kKeyLines[] = {"#%03d11:0101010101010101010101010101", "#%03d12:01010101010101",
+                             "#%03d11:010101", "#%03d16:0001"};
+  char line[64];
+  for (int m = 0; m < 12; ++m) {
+    for (const int t : {m % 5, (m * 3) % 5}) {
+      if (t == 0) continue;
+      std::snprintf(line, sizeof line, kTempoLines[t], m);
+      text += std::string(line) + "\r\n";
+    }
+    for (const char* keys : kKeyLines) {
+      std::snprintf(line, sizeof line, keys, m);
+      text += std::string(line) + "\r\n";
+    }
+  }
+  ChartFixture f;
+  ASSERT_EQ(f.LoadAndCompile(text), 0);
+  const CBMS& c = *f.chart;
+  const BmsEventList& changes = c.bpmList;
+  ASSERT_GT(changes.nStored, 40);
+  double msPerMeasure = 240000.0 / c.dBpm, baseFrac = 0.0, baseTime = 1000.0;
+  int32_t next = 0, current = 0;
+  for (int32_t i = 0; i < c.keyList.nStored; ++i) {
+    const BmsEvent& e = *c.keyList.ppSorted[i];
+    if (current < e.nMeasure) {
+      baseFrac = 0.0;
+      baseTime = c.pMeasures[e.nMeasure].dStart;
+    }
+    current = e.nMeasure;
+    for (; next < changes.nStored && changes.ppSorted[next]->nMeasure + changes.ppSorted[next]->dPos <=
+                                         e.nMeasure + e.dPos;
+         ++next) {
+      const BmsEvent& change = *changes.ppSorted[next];
+      msPerMeasure = 240000.0 / change.dBpmValue;
+      if (change.nMeasure == e.nMeasure) {
+        baseFrac = change.dPos;
+        baseTime = change.dTime;
+      }
+    }
+    const double expected =
+        (msPerMeasure * c.pMeasures[e.nMeasure].dLength) * (e.dPos - baseFrac) + baseTime;
+    ASSERT_EQ(e.dTime, expected) << "event " << i << " in measure " << e.nMeasure << " at " << e.dPos;
+  }
 }
 
 TEST(ChartCompiler, RefusesAChartOfFewerThanThreeMeasures) {
