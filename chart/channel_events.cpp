@@ -11,6 +11,7 @@
 #include "chart/chart.h"
 #include "chart/event_sort.h"
 #include "chart/kept_lines.h"
+#include "chart/pair_positions.h"
 #include "chart/text_helpers.h"
 #include "chart/timing.h"
 #include "sound/sound_device.h"
@@ -121,11 +122,11 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   return count;
 }
 
-void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter) {
+void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
   } else {
-    StoreEvents(ChannelKindOf(line.nChannel), line, sorter);
+    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions.For(line.nPairs));
   }
 }
 
@@ -134,12 +135,14 @@ namespace {
 // A kept pair has two characters, neither of them a NUL.
 int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + IdValueOf(pair[1]); }
 
-// Pair i of n lies at position i / n. The line's measure's share of the pointer table is filled
+// Pair i of n lies at position i / n, looked up in `positions` when there is a table for n. The
+// line's measure's share of the pointer table is filled
 // from where its last line left it, and the records in step with it; the counting pass made
 // room there for every event the line keeps. `resolve` fills in what an event acts on, and
 // says whether it is stored at all; it is chosen once per line rather than per event.
 template <typename Resolve>
-void StoreLineEvents(BmsEventList& list, const KeptLine& line, Resolve resolve) {
+void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
+                     Resolve resolve) {
   const int m = line.nMeasure;
   const double pairs = static_cast<double>(line.nPairs);
   const int32_t first = list.nMeasureNext[m];
@@ -151,7 +154,7 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, Resolve resolve) 
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
       record->nMeasure = m;
       record->nChannel = line.nChannel;
-      record->dPos = static_cast<double>(i) / pairs;
+      record->dPos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
       record->dTime = 0.0;
       if (resolve(pair, *record)) list.ppSorted[slot++] = record++;
     }
@@ -164,30 +167,31 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, Resolve resolve) 
 
 // Tempo events whose BPM is unusable (see IsUsableBpm) are not stored. Once the measure's last
 // line is in, its share is put in order while its records are still in the caches.
-void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter) {
+void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
+                       const double* positions) {
   BmsEventList& list = *ListOfKind(kind);
   switch (kind) {
     case ChannelKind::kBpmInPair:
-      StoreLineEvents(list, line, [](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, [](const char* pair, BmsEvent& e) {
         e.dBpmValue = ReadHexPair(pair);
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kBpmFromTable:
-      StoreLineEvents(list, line, [this](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, [this](const char* pair, BmsEvent& e) {
         e.dBpmValue = dBpmTable[IdOfPair(pair)];
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kImage:
-      StoreLineEvents(list, line, [this](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, [this](const char* pair, BmsEvent& e) {
         ResolveImage(IdOfPair(pair), e);
         return true;
       });
       break;
     default: {
       CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
-      StoreLineEvents(list, line, [sounds](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, [sounds](const char* pair, BmsEvent& e) {
         e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
         return true;
       });

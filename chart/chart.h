@@ -30,6 +30,7 @@ enum class ChannelKind;
 class KeptLines;
 struct KeptLine;
 class MeasureSorter;
+class PairPositions;
 class CDDraw;
 class CDSound;
 
@@ -133,7 +134,7 @@ class CBMS {
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
                    KeptLines& kept);
   // One kept channel line of the storing pass; a measure whose last line this is gets sorted.
-  void StoreChannel(const KeptLine& line, MeasureSorter& sorter);
+  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -174,7 +175,8 @@ class CBMS {
   void LoadImages();
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
-  void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter);
+  void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
+                   const double* positions);
   void ResolveImage(int id, BmsEvent& event);
   void* ImageOf(int id) const;
   BmsEventList* ListOfKind(ChannelKind kind);

@@ -17,6 +17,7 @@
 #include "chart/event_sort.h"
 #include "chart/header_commands.h"
 #include "chart/kept_lines.h"
+#include "chart/pair_positions.h"
 #include "chart/text_helpers.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
@@ -81,12 +82,13 @@ bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, 
 void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
                     MeasureSorter& sorter) {
   KeptLines::Reader lines(kept);
+  PairPositions positions;
   KeptLine line;
   while (lines.Next(line)) {
     if (line.kind == KeptKind::kHeader) {
       RunStoringCommand(chart, state, line.pszText, line.nTextLength);
     } else {
-      chart.StoreChannel(line, sorter);
+      chart.StoreChannel(line, sorter, positions);
     }
   }
 }

@@ -1,0 +1,14 @@
+#include "chart/pair_positions.h"
+
+#include <new>
+
+const double* PairPositions::For(size_t pairs) {
+  if (pairs > kLongestLine) return nullptr;
+  std::unique_ptr<double[]>& table = tables_[pairs];
+  if (table == nullptr) {
+    table.reset(new (std::nothrow) double[pairs]);
+    if (table == nullptr) return nullptr;
+    for (size_t i = 0; i < pairs; ++i) table[i] = static_cast<double>(i) / static_cast<double>(pairs);
+  }
+  return table.get();
+}
