@@ -5,8 +5,7 @@
 namespace {
 
 // Enough work queued that no worker waits for the loading thread to hand out the next file,
-// even while the loading thread waits for a long sound at the head of the window: the files'
-// opens run one at a time (memory_sound_file), and one should always be waiting to run.
+// even while the loading thread waits for a long sound at the head of the window.
 constexpr DWORD kFilesAheadPerWorker = 8;
 
 std::size_t WindowFor(DWORD workers) { return workers < 2 ? 0 : static_cast<std::size_t>(workers) * kFilesAheadPerWorker; }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -55,17 +54,13 @@ MemorySoundFile::~MemorySoundFile() {
   if (file_ != nullptr) sf_close(file_);
 }
 
-// libsndfile keeps the last open's error and parse log for the whole process, and every open
-// writes them, so opens are made one at a time; reading an open file touches only that file's
-// state. Decoding many files on several threads, these opens (for Vorbis, the set-up of its
-// codebooks, about a fifth of a short file's decode) are the part that stays serial.
+// Opens run side by side on several threads. What libsndfile keeps for the whole process is the
+// last open's error and parse log, for sf_error(NULL) and its kin; nothing here asks for them
+// (an open's outcome is its handle), so opens that overwrite them harm nothing. A file's own
+// state is its own.
 bool MemorySoundFile::Open() {
   SF_VIRTUAL_IO io = {&Length, &Seek, &Read, &Write, &Tell};
-  {
-    static std::mutex opening;
-    std::lock_guard<std::mutex> lock(opening);
-    file_ = sf_open_virtual(&io, SFM_READ, &info_, this);
-  }
+  file_ = sf_open_virtual(&io, SFM_READ, &info_, this);
   if (file_ != nullptr && info_.channels > 0) return true;
   if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;
