@@ -136,10 +136,10 @@ namespace {
 int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + IdValueOf(pair[1]); }
 
 // Pair i of n lies at position i / n, looked up in `positions` when there is a table for n. The
-// line's measure's share of the pointer table is filled
-// from where its last line left it, and the records in step with it; the counting pass made
-// room there for every event the line keeps. `resolve` fills in what an event acts on, and
-// says whether it is stored at all; it is chosen once per line rather than per event.
+// line's measure's share of the pointer table is filled from where its last line left it, and
+// the records in step with it; the counting pass made room there for every event the line keeps.
+// `resolve` fills in what an event acts on, and says whether it is stored at all; it is chosen
+// once per line rather than per event.
 template <typename Resolve>
 void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
                      Resolve resolve) {

@@ -157,6 +157,8 @@ int CBMS::Compile() {
   TimeBpmChanges();
   EventTimer timer;
   if (!timer.Prepare(*this)) return 1;
-  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) timer.Time(list->pEvents, list->nStored);
+  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
+    timer.Time(list->pEvents, list->nStored);
+  }
   return 0;
 }

@@ -119,12 +119,13 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
 }
 
 // Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch; keyOf
-// gives an event's key as a number that orders like it. A bit that is set in some items and clear in others is set in the OR of
-// them all and clear in the AND. Within a measure the differing bits of key and channel are
-// few: the key's alone order the items when the channels are all alike, and otherwise both are
-// packed into one number, (key bits, channel bits). Either way the passes read only the items:
-// the records are read once, and the channels wait in the scratch's second half until the keys
-// are packed. A table known to hold one channel has its channels not looked at.
+// gives an event's key as a number that orders like it. A bit that is set in some items and
+// clear in others is set in the OR of them all and clear in the AND. Within a measure the
+// differing bits of key and channel are few: the key's alone order the items when the channels
+// are all alike, and otherwise both are packed into one number, (key bits, channel bits).
+// Either way the passes read only the items: the records are read once, and the channels wait
+// in the scratch's second half until the keys are packed. A table known to hold one channel has
+// its channels not looked at.
 template <bool kOneChannel, typename Key>
 void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   // An empty group has no bit that differs; a single event is in order already.

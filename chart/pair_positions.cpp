@@ -8,7 +8,8 @@ const double* PairPositions::For(size_t pairs) {
   if (table == nullptr) {
     table.reset(new (std::nothrow) double[pairs]);
     if (table == nullptr) return nullptr;
-    for (size_t i = 0; i < pairs; ++i) table[i] = static_cast<double>(i) / static_cast<double>(pairs);
+    const double n = static_cast<double>(pairs);
+    for (size_t i = 0; i < pairs; ++i) table[i] = static_cast<double>(i) / n;
   }
   return table.get();
 }

@@ -189,9 +189,8 @@ TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
       baseTime = c.pMeasures[e.nMeasure].dStart;
     }
     current = e.nMeasure;
-    for (; next < changes.nStored && changes.ppSorted[next]->nMeasure + changes.ppSorted[next]->dPos <=
-                                         e.nMeasure + e.dPos;
-         ++next) {
+    const auto keyOf = [](const BmsEvent& event) { return event.nMeasure + event.dPos; };
+    for (; next < changes.nStored && keyOf(*changes.ppSorted[next]) <= keyOf(e); ++next) {
       const BmsEvent& change = *changes.ppSorted[next];
       msPerMeasure = 240000.0 / change.dBpmValue;
       if (change.nMeasure == e.nMeasure) {
@@ -201,7 +200,7 @@ TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
     }
     const double expected =
         (msPerMeasure * c.pMeasures[e.nMeasure].dLength) * (e.dPos - baseFrac) + baseTime;
-    ASSERT_EQ(e.dTime, expected) << "event " << i << " in measure " << e.nMeasure << " at " << e.dPos;
+    ASSERT_EQ(e.dTime, expected) << "event " << i << ", measure " << e.nMeasure << " at " << e.dPos;
   }
 }
 
