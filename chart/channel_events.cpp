@@ -12,6 +12,7 @@
 #include "chart/event_sort.h"
 #include "chart/kept_lines.h"
 #include "chart/pair_positions.h"
+#include "chart/record_writes.h"
 #include "chart/text_helpers.h"
 #include "chart/timing.h"
 #include "sound/sound_device.h"
@@ -135,38 +136,46 @@ namespace {
 // A kept pair has two characters, neither of them a NUL.
 int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + IdValueOf(pair[1]); }
 
-// Pair i of n lies at position i / n, looked up in `positions` when there is a table for n. The
-// line's measure's share of the pointer table is filled from where its last line left it, and
-// the records in step with it; the counting pass made room there for every event the line keeps.
-// `resolve` fills in what an event acts on, and says whether it is stored at all; it is chosen
-// once per line rather than per event.
+// Pair i of n lies at position i / n, looked up in `positions` when there is a table for n, and
+// i * (grid / n) steps into its measure's grid, which n divides. The line's measure's share of
+// the pointer table is filled from where its last line left it with sort entries of the records
+// written; the counting pass made room there for every event the line keeps. `resolve` fills in
+// what an event acts on, and says whether it is stored at all; it is chosen once per line rather
+// than per event.
 template <typename Resolve>
 void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
                      Resolve resolve) {
   const int m = line.nMeasure;
   const double pairs = static_cast<double>(line.nPairs);
+  const int32_t grid = list.nMeasureGrid[m];
+  const uint32_t stepsPerPair = grid > 0 ? static_cast<uint32_t>(grid / line.nPairs) : 0;
+  // The entries are written as bytes, which could be the list's own: its fields are read first.
+  BmsEvent* const records = list.pEvents;
+  BmsEvent** const table = list.ppSorted;
+  const bool stream = StreamsRecords(list);
   const int32_t first = list.nMeasureNext[m];
   int32_t slot = first;
-  BmsEvent* record = list.pEvents + list.nStored;
+  int32_t record = list.nStored;
   const char* pair = line.pPairs;
   for (size_t run = 0; run < line.nPairs; run += kPairsPerMask) {
     for (uint64_t mask = line.pMasks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
-      record->nMeasure = m;
-      record->nChannel = line.nChannel;
-      record->dPos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
-      record->dTime = 0.0;
-      if (resolve(pair, *record)) list.ppSorted[slot++] = record++;
+      const double pos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
+      BmsEvent event{m, line.nChannel, pos, 0.0, {nullptr}};
+      if (!resolve(pair, event)) continue;
+      WriteRecord(records + record, event, stream);
+      const uint32_t step = static_cast<uint32_t>(i) * stepsPerPair;
+      PutSortEntry(table + slot++, step, event.nChannel, record++);
     }
   }
   list.nMeasureNext[m] = slot;
-  list.nStored += slot - first;
+  list.nStored = record;
 }
 
 }  // namespace
 
 // Tempo events whose BPM is unusable (see IsUsableBpm) are not stored. Once the measure's last
-// line is in, its share is put in order while its records are still in the caches.
+// line is in, its share is put in order while its slots are still in the caches.
 void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
                        const double* positions) {
   BmsEventList& list = *ListOfKind(kind);
@@ -201,8 +210,8 @@ void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& so
   if (--list.nMeasureLines[m] == 0) {
     const int32_t first = list.nMeasureStart[m];
     // The background list holds channel 01 alone.
-    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, m, kind == ChannelKind::kBgm,
-                list.nMeasureGrid[m]);
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, list.pEvents, m,
+                kind == ChannelKind::kBgm, list.nMeasureGrid[m]);
   }
 }
 

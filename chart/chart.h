@@ -54,6 +54,7 @@ struct BmsEvent {
 // their pointer table live and die together, so they share one block, which pEvents owns.
 // The records stay in file order; the pointer table holds each measure's events together, and
 // the loader puts each measure in event order as soon as it has stored the measure's last line.
+// Until then the measure's slots hold sort entries (see PutSortEntry), not pointers.
 struct BmsEventList {
   BmsEvent* pEvents = nullptr;    // nCount records, then the nCount pointers of ppSorted
   int32_t nCount = 0;             // capacity

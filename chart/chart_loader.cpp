@@ -18,6 +18,7 @@
 #include "chart/header_commands.h"
 #include "chart/kept_lines.h"
 #include "chart/pair_positions.h"
+#include "chart/record_writes.h"
 #include "chart/text_helpers.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
@@ -91,6 +92,7 @@ void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
       chart.StoreChannel(line, sorter, positions);
     }
   }
+  FinishRecords();
 }
 
 }  // namespace

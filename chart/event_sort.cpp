@@ -1,6 +1,8 @@
-// Event order within a measure: a stable least-significant-digit radix sort by (step or key,
-// channel). A measure's events fit in the caches, so each radix pass runs over a few kilobytes,
-// and only the bits in which the measure's events differ, a dozen or so, get passes at all.
+// Event order within a measure: on a coarse grid one counting pass by step, over runs of one
+// channel taken in channel order; otherwise a stable least-significant-digit radix sort by (step
+// or key, channel). A measure's events fit in the caches, so each pass runs over a few
+// kilobytes, and only the bits in which the measure's events differ, a dozen or so, get radix
+// passes at all.
 #include "chart/event_sort.h"
 
 #include <algorithm>
@@ -56,9 +58,13 @@ int64_t RadixCost(int width, int32_t count) {
 
 // Stable counting passes by the `width` bits of the items' keys from bit `low` up, a digit at a
 // time from the low end, between `items` and `spare`; the last pass puts the events straight
-// into the table. With no bits at all the items are in order as they are, which is the table's.
+// into the table. With no bits at all the items are in order as they are.
 void RadixSort(Item* items, Item* spare, int32_t count, int low, int width, BmsEvent** table) {
   const Digits digits = DigitsFor(width);
+  if (digits.passes == 0) {
+    for (int32_t i = 0; i < count; ++i) table[i] = items[i].event;
+    return;
+  }
   const uint64_t digitMask = (uint64_t{1} << digits.bits) - 1;
   for (int pass = 0; pass < digits.passes; ++pass) {
     const int shift = low + pass * digits.bits;
@@ -118,28 +124,36 @@ void MergeSort(Item*& sorted, Item*& spare, int32_t count) {
   }
 }
 
-// Sorts the `count` pointers at `table` in place, using `items` (2 x count) as scratch; keyOf
-// gives an event's key as a number that orders like it. A bit that is set in some items and
-// clear in others is set in the OR of them all and clear in the AND. Within a measure the
+// What the sort needs of one event, read from its slot's entry.
+struct Entry {
+  uint64_t key;  // a number that orders like the event's position
+  uint64_t channel;
+  BmsEvent* event;
+};
+
+// Sorts the `count` slots at `table` in place into pointers, using `items` (2 x count) as
+// scratch; entryOf reads an event's key and channel from its slot. A bit that is set in some
+// items and clear in others is set in the OR of them all and clear in the AND. Within a measure the
 // differing bits of key and channel are few: the key's alone order the items when the channels
 // are all alike, and otherwise both are packed into one number, (key bits, channel bits).
-// Either way the passes read only the items: the records are read once, and the channels wait
-// in the scratch's second half until the keys are packed. A table known to hold one channel has
-// its channels not looked at.
-template <bool kOneChannel, typename Key>
-void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
-  // An empty group has no bit that differs; a single event is in order already.
-  if (count < 2) return;
+// Either way the passes read only the items: the slots are read once, and the channels wait in
+// the scratch's second half until the keys are packed. A table known to hold one channel has its
+// channels not looked at.
+template <bool kOneChannel, typename EntryOf>
+void SortGroup(BmsEvent** table, int32_t count, Item* items, EntryOf entryOf) {
+  // An empty group has no bit that differs.
+  if (count == 0) return;
   Item* spare = items + count;
   uint64_t keyOr = 0, keyAnd = ~uint64_t{0};
   uint64_t channelOr = 0, channelAnd = ~uint64_t{0};
   for (int32_t i = 0; i < count; ++i) {
-    const uint64_t key = keyOf(table[i]);
-    items[i] = Item{key, table[i]};
+    const Entry entry = entryOf(table + i);
+    const uint64_t key = entry.key;
+    items[i] = Item{key, entry.event};
     keyOr |= key;
     keyAnd &= key;
     if (kOneChannel) continue;
-    const uint64_t channel = static_cast<uint32_t>(table[i]->nChannel);
+    const uint64_t channel = entry.channel;
     spare[i].key = channel;
     channelOr |= channel;
     channelAnd &= channel;
@@ -164,6 +178,69 @@ void SortGroup(BmsEvent** table, int32_t count, Item* items, Key keyOf) {
   RadixSort(items, spare, count, 0, width, table);
 }
 
+uint64_t ReadEntry(BmsEvent* const* slot) {
+  uint64_t entry;
+  std::memcpy(&entry, slot, sizeof entry);
+  return entry;
+}
+
+uint64_t StepOf(uint64_t entry) { return entry >> (32 + kEntryChannelBits); }
+
+BmsEvent* RecordOf(BmsEvent* records, uint64_t entry) {
+  return records + static_cast<uint32_t>(entry);
+}
+
+uint64_t ChannelOf(uint64_t entry) {
+  return entry >> 32 & ((uint64_t{1} << kEntryChannelBits) - 1);
+}
+
+// A measure on a grid of at most kBuckets steps, the usual case: one stable counting pass by
+// the steps themselves. The slots fall into runs of one channel (a line's events are one run or
+// a few), and the pass visits the runs in channel order, stably, so that events of one step come
+// out by channel and then in the table's order. False, with the table as it was, when the
+// channels change more than kMostRuns times, for which comparing runs would cost too much.
+constexpr int kMostRuns = 64;
+
+struct Run {
+  uint64_t channel;
+  int32_t first;
+  int32_t end;
+};
+
+// Stable, and the runs are few.
+void SortRuns(Run* runs, int count) {
+  for (int i = 1; i < count; ++i) {
+    const Run run = runs[i];
+    int j = i;
+    for (; j > 0 && runs[j - 1].channel > run.channel; --j) runs[j] = runs[j - 1];
+    runs[j] = run;
+  }
+}
+
+bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, int32_t grid, Item* items) {
+  int32_t next[kBuckets];
+  std::fill(next, next + grid, 0);
+  Run runs[kMostRuns];
+  int runCount = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t entry = ReadEntry(table + i);
+    if (runCount == 0 || ChannelOf(entry) != runs[runCount - 1].channel) {
+      if (runCount == kMostRuns) return false;
+      runs[runCount++] = Run{ChannelOf(entry), i, count};
+      if (runCount > 1) runs[runCount - 2].end = i;
+    }
+    items[i] = Item{StepOf(entry), RecordOf(records, entry)};
+    ++next[items[i].key];
+  }
+  int32_t total = 0;
+  for (int32_t step = 0; step < grid; ++step) total += std::exchange(next[step], total);
+  SortRuns(runs, runCount);
+  for (const Run* run = runs; run != runs + runCount; ++run) {
+    for (int32_t i = run->first; i < run->end; ++i) table[next[items[i].key]++] = items[i].event;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool MeasureSorter::Reserve(int32_t largest) {
@@ -173,17 +250,20 @@ bool MeasureSorter::Reserve(int32_t largest) {
   return items_ != nullptr;
 }
 
-// Every event of the measure has its number, so only the positions are read. A step is the
-// position times the grid, a whole number up to a rounding far below a half.
-void MeasureSorter::Sort(BmsEvent** table, int32_t count, int32_t measure, bool oneChannel,
-                         int32_t grid) {
+// Every event of the measure has its number, so without a grid only the positions are read.
+void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int32_t measure,
+                         bool oneChannel, int32_t grid) {
+  const auto stepOf = [records](BmsEvent* const* slot) {
+    const uint64_t entry = ReadEntry(slot);
+    return Entry{StepOf(entry), ChannelOf(entry), RecordOf(records, entry)};
+  };
   const double start = measure;
-  const double steps = grid;
-  const auto bitsOf = [start](const BmsEvent* e) { return BitsOf(start + e->dPos); };
-  const auto stepOf = [steps](const BmsEvent* e) {
-    return static_cast<uint64_t>(e->dPos * steps + 0.5);
+  const auto bitsOf = [records, start](BmsEvent* const* slot) {
+    BmsEvent* e = RecordOf(records, ReadEntry(slot));
+    return Entry{BitsOf(start + e->dPos), static_cast<uint32_t>(e->nChannel), e};
   };
   Item* items = items_.get();
+  if (grid > 0 && grid <= kBuckets && SortBySteps(table, count, records, grid, items)) return;
   if (grid > 0 && oneChannel) {
     SortGroup<true>(table, count, items, stepOf);
   } else if (grid > 0) {

@@ -33,13 +33,18 @@ Measure MakeMeasure(std::mt19937& random, int measure, const std::vector<int>& p
   return made;
 }
 
+// The table as the loader leaves it for the sort: each slot an entry with the event's step on
+// the grid (the position times the grid, a whole number up to a rounding far below a half).
 std::vector<BmsEvent*> Sorted(std::vector<BmsEvent>& events, bool oneChannel, int32_t grid) {
-  std::vector<BmsEvent*> table;
-  for (BmsEvent& e : events) table.push_back(&e);
+  std::vector<BmsEvent*> table(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    const uint32_t step = grid > 0 ? static_cast<uint32_t>(events[i].dPos * grid + 0.5) : 0;
+    PutSortEntry(&table[i], step, events[i].nChannel, static_cast<int32_t>(i));
+  }
   MeasureSorter sorter;
   EXPECT_TRUE(sorter.Reserve(static_cast<int32_t>(table.size())));
-  sorter.Sort(table.data(), static_cast<int32_t>(table.size()), events[0].nMeasure, oneChannel,
-              grid);
+  sorter.Sort(table.data(), static_cast<int32_t>(table.size()), events.data(), events[0].nMeasure,
+              oneChannel, grid);
   return table;
 }
 
@@ -55,6 +60,7 @@ TEST(EventSort, MatchesAStableSortByCompareEvents) {
       {{1, 2, 3, 5, 9, 12}, {0x04, 0x07, 0xF04, 0xF07}},       // image channels, plain and cut
       {{1021, 1031, 64}, {0x01, 0x03, 0x08}},                  // a grid too fine to join
       {{2000, 3000, 6000}, {0x11, 0x21}},                      // long lines
+      {std::vector<int>(200, 2), {0x11, 0x12}},                // channels changing very often
   };
   const int kMeasures[] = {0, 1, 255, 512, 999};
   std::mt19937 random(7);
