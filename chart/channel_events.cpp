@@ -1,5 +1,5 @@
 // One channel line, counted (first pass) or stored as events (second pass). The counting pass
-// finds which pairs hold events (IsNonZeroId, 16 bytes at a time) and keeps them, with the
+// finds which pairs hold events (event_pairs.h) and keeps them, with the
 // characters of those pairs, for the storing pass, so a list receives exactly the events that
 // the counting pass made room for.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "chart/byte_blocks.h"
 #include "chart/channels.h"
 #include "chart/chart.h"
+#include "chart/event_pairs.h"
 #include "chart/event_sort.h"
 #include "chart/kept_lines.h"
 #include "chart/pair_positions.h"
@@ -22,34 +23,6 @@ namespace {
 
 // Pair i of a line's data starts at data + 2i; an odd last character is no pair.
 size_t PairCount(size_t dataLength) { return dataLength / 2; }
-
-constexpr size_t kPairsPerBlock = kBlockBytes / 2;
-
-// A lane of 0xFF for each byte of the block that is a base-36 digit other than 0, so worth more
-// than 0 in an id: 1-9, A-Z, a-z.
-ByteBlock NonZeroDigits(const char* bytes) {
-  const ByteBlock block = LoadBlock(bytes);
-  return InRange(block, '1', '9') | InRange(block | 0x20, 'a', 'z');
-}
-
-// Bit k set when pair k of the `count` (at most 64) pairs at `pairs` holds an event: 16 pairs
-// at a time, then 8, then the rest one by one. Events are few among the pairs of a line and lie
-// anywhere, so no pair gets a branch of its own; a walk over the set bits takes a turn per
-// event.
-uint64_t EventMask(const char* pairs, size_t count) {
-  uint64_t mask = 0;
-  size_t k = 0;
-  for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
-    const char* block = pairs + 2 * k;
-    mask |= uint64_t{PairBits(NonZeroDigits(block), NonZeroDigits(block + kBlockBytes))} << k;
-  }
-  if (k + kPairsPerBlock <= count) {
-    mask |= uint64_t{PairBits(NonZeroDigits(pairs + 2 * k), ByteBlock{})} << k;
-    k += kPairsPerBlock;
-  }
-  for (; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
-  return mask;
-}
 
 size_t RunLength(size_t pairs, size_t first) { return std::min(kPairsPerMask, pairs - first); }
 
@@ -68,12 +41,7 @@ int KeepEvents(const char* data, size_t pairs, const KeptLines::EventRoom& room)
   char* out = room.pairs;
   uint64_t* masks = room.masks;
   for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    const uint64_t mask = EventMask(data + 2 * first, RunLength(pairs, first));
-    *masks++ = mask;
-    for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
-      std::memcpy(out, data + 2 * (first + static_cast<size_t>(__builtin_ctzll(bits))), 2);
-      out += 2;
-    }
+    *masks++ = KeepRun(data + 2 * first, RunLength(pairs, first), out);
   }
   return static_cast<int>((out - room.pairs) / 2);
 }

@@ -1,0 +1,138 @@
+// Event pairs 16 bytes (8 pairs) at a time. Events are few among the pairs of a line and lie
+// anywhere, so no pair gets a branch of its own: the narrow form walks the mask's set bits, a
+// turn per event, each a load and a store that waits for it and a loop exit that is rarely
+// foreseen; where the processor has SSSE3's byte shuffle (x86-64 has only SSE2 for sure, so it
+// is asked once), each block's events are moved to its front by a shuffle looked up by the
+// block's mask, and the block is stored whole.
+#include "chart/event_pairs.h"
+
+#include <cstring>
+
+#include "chart/byte_blocks.h"
+#include "chart/text_helpers.h"
+
+namespace {
+
+constexpr size_t kPairsPerBlock = kBlockBytes / 2;
+
+// A lane of 0xFF for each byte of the block that is a base-36 digit other than 0, so worth more
+// than 0 in an id: 1-9, A-Z, a-z.
+ByteBlock NonZeroDigits(ByteBlock block) {
+  return InRange(block, '1', '9') | InRange(block | 0x20, 'a', 'z');
+}
+
+uint32_t BlockEvents(const char* pairs) {
+  return PairBits(NonZeroDigits(LoadBlock(pairs)), ByteBlock{});
+}
+
+}  // namespace
+
+// 16 pairs at a time, then 8, then the rest one by one.
+uint64_t EventMask(const char* pairs, size_t count) {
+  uint64_t mask = 0;
+  size_t k = 0;
+  for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
+    const char* block = pairs + 2 * k;
+    const uint32_t bits = PairBits(NonZeroDigits(LoadBlock(block)),
+                                   NonZeroDigits(LoadBlock(block + kBlockBytes)));
+    mask |= uint64_t{bits} << k;
+  }
+  if (k + kPairsPerBlock <= count) {
+    mask |= uint64_t{BlockEvents(pairs + 2 * k)} << k;
+    k += kPairsPerBlock;
+  }
+  for (; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
+  return mask;
+}
+
+uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out) {
+  const uint64_t mask = EventMask(pairs, count);
+  for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+    std::memcpy(out, pairs + 2 * static_cast<size_t>(__builtin_ctzll(bits)), 2);
+    out += 2;
+  }
+  return mask;
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+#define SHUFFLE_TARGET __attribute__((target("ssse3,popcnt")))
+
+// For each mask of 8 pairs, the byte order that puts its pairs' bytes first, in pair order.
+struct PackOrders {
+  uint8_t bytes[256][kBlockBytes];
+};
+
+constexpr PackOrders MakePackOrders() {
+  PackOrders orders{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int to = 0;
+    for (int pair = 0; pair < 8; ++pair) {
+      if ((mask >> pair & 1) == 0) continue;
+      orders.bytes[mask][to++] = static_cast<uint8_t>(2 * pair);
+      orders.bytes[mask][to++] = static_cast<uint8_t>(2 * pair + 1);
+    }
+  }
+  return orders;
+}
+
+constexpr PackOrders kPackOrders = MakePackOrders();
+
+// Writes the 16 bytes of `block` with the pairs of `mask` (8 bits) first; past those pairs.
+SHUFFLE_TARGET char* PackPairs(ByteBlock block, uint32_t mask, char* out) {
+  const ByteBlock order = LoadBlock(reinterpret_cast<const char*>(kPackOrders.bytes[mask]));
+  const SignedBytes packed = __builtin_ia32_pshufb128(reinterpret_cast<SignedBytes>(block),
+                                                      reinterpret_cast<SignedBytes>(order));
+  std::memcpy(out, &packed, sizeof packed);
+  return out + 2 * __builtin_popcount(mask);
+}
+
+bool HasByteShuffle() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+}
+
+}  // namespace
+
+// 16 pairs at a time, then 8, then the narrow form for the rest.
+SHUFFLE_TARGET uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& kept) {
+  char* out = kept;
+  uint64_t mask = 0;
+  size_t k = 0;
+  for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
+    const ByteBlock first = LoadBlock(pairs + 2 * k);
+    const ByteBlock second = LoadBlock(pairs + 2 * k + kBlockBytes);
+    const uint32_t bits = PairBits(NonZeroDigits(first), NonZeroDigits(second));
+    out = PackPairs(first, bits & 0xFF, out);
+    out = PackPairs(second, bits >> 8, out);
+    mask |= uint64_t{bits} << k;
+  }
+  if (k + kPairsPerBlock <= count) {
+    const uint32_t bits = BlockEvents(pairs + 2 * k);
+    out = PackPairs(LoadBlock(pairs + 2 * k), bits, out);
+    mask |= uint64_t{bits} << k;
+    k += kPairsPerBlock;
+  }
+  // A full run leaves no rest, and a mask shifted by all its 64 bits is undefined.
+  if (k < count) mask |= KeepRunNarrow(pairs + 2 * k, count - k, out) << k;
+  kept = out;
+  return mask;
+}
+
+uint64_t KeepRun(const char* pairs, size_t count, char*& out) {
+  return HasByteShuffle() ? KeepRunShuffled(pairs, count, out)
+                          : KeepRunNarrow(pairs, count, out);
+}
+
+#else
+
+uint64_t KeepRun(const char* pairs, size_t count, char*& out) {
+  return KeepRunNarrow(pairs, count, out);
+}
+
+#endif
