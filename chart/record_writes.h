@@ -30,11 +30,18 @@ inline void WriteRecord(BmsEvent* to, const BmsEvent& record, bool stream) {
     };
     const uint64_t numbers = static_cast<uint32_t>(record.nMeasure) |
                              uint64_t{static_cast<uint32_t>(record.nChannel)} << 32;
-    // SSE2's streaming stores, through the compiler's builtins.
+    // SSE2's streaming stores, through the compiler's builtins, which Clang spells its own way.
     using Half = long long __attribute__((vector_size(16)));
     Half* halves = reinterpret_cast<Half*>(to);
-    __builtin_ia32_movntdq(halves, Half{static_cast<long long>(numbers), bitsOf(record.dPos)});
-    __builtin_ia32_movntdq(halves + 1, Half{bitsOf(record.dTime), bitsOf(record.pTarget)});
+    const Half first{static_cast<long long>(numbers), bitsOf(record.dPos)};
+    const Half second{bitsOf(record.dTime), bitsOf(record.pTarget)};
+#if defined(__clang__)
+    __builtin_nontemporal_store(first, halves);
+    __builtin_nontemporal_store(second, halves + 1);
+#else
+    __builtin_ia32_movntdq(halves, first);
+    __builtin_ia32_movntdq(halves + 1, second);
+#endif
     return;
   }
 #else
