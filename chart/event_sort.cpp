@@ -195,10 +195,12 @@ uint64_t ChannelOf(uint64_t entry) {
 }
 
 // A measure on a grid of at most kBuckets steps, the usual case: one stable counting pass by
-// the steps themselves. The slots fall into runs of one channel (a line's events are one run or
-// a few), and the pass visits the runs in channel order, stably, so that events of one step come
-// out by channel and then in the table's order. False, with the table as it was, when the
-// channels change more than kMostRuns times, for which comparing runs would cost too much.
+// the steps themselves, over copies of the entries. When the channels never fall along the table
+// (one channel, or lines in channel order, as editors write them) the table's order already
+// orders each step's events by channel. Otherwise the slots fall into runs of one channel (a
+// line's events are one run or a few), and the pass visits the runs in channel order, stably.
+// False, with the table as it was, when the channels change more than kMostRuns times, for which
+// comparing runs would cost too much.
 constexpr int kMostRuns = 64;
 
 struct Run {
@@ -217,26 +219,52 @@ void SortRuns(Run* runs, int count) {
   }
 }
 
-bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, int32_t grid, Item* items) {
-  int32_t next[kBuckets];
-  std::fill(next, next + grid, 0);
-  Run runs[kMostRuns];
+// The runs of the `count` entries, in table order; -1 when there are more than kMostRuns.
+int FindRuns(const uint64_t* entries, int32_t count, Run* runs) {
   int runCount = 0;
   for (int32_t i = 0; i < count; ++i) {
+    const uint64_t channel = ChannelOf(entries[i]);
+    if (runCount > 0 && channel == runs[runCount - 1].channel) continue;
+    if (runCount == kMostRuns) return -1;
+    if (runCount > 0) runs[runCount - 1].end = i;
+    runs[runCount++] = Run{channel, i, count};
+  }
+  return runCount;
+}
+
+// next[step] is where the next event of that step goes.
+void PlaceBySteps(const uint64_t* entries, int32_t first, int32_t end, BmsEvent* records,
+                  int32_t* next, BmsEvent** table) {
+  for (int32_t i = first; i < end; ++i) {
+    table[next[StepOf(entries[i])]++] = RecordOf(records, entries[i]);
+  }
+}
+
+bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, int32_t grid,
+                 uint64_t* entries) {
+  int32_t next[kBuckets];
+  std::fill(next, next + grid, 0);
+  uint64_t channel = 0;
+  bool falls = false;
+  for (int32_t i = 0; i < count; ++i) {
     const uint64_t entry = ReadEntry(table + i);
-    if (runCount == 0 || ChannelOf(entry) != runs[runCount - 1].channel) {
-      if (runCount == kMostRuns) return false;
-      runs[runCount++] = Run{ChannelOf(entry), i, count};
-      if (runCount > 1) runs[runCount - 2].end = i;
-    }
-    items[i] = Item{StepOf(entry), RecordOf(records, entry)};
-    ++next[items[i].key];
+    entries[i] = entry;
+    ++next[StepOf(entry)];
+    falls |= ChannelOf(entry) < channel;
+    channel = ChannelOf(entry);
+  }
+  Run runs[kMostRuns];
+  runs[0] = Run{channel, 0, count};
+  int runCount = 1;
+  if (falls) {
+    runCount = FindRuns(entries, count, runs);
+    if (runCount < 0) return false;
+    SortRuns(runs, runCount);
   }
   int32_t total = 0;
   for (int32_t step = 0; step < grid; ++step) total += std::exchange(next[step], total);
-  SortRuns(runs, runCount);
   for (const Run* run = runs; run != runs + runCount; ++run) {
-    for (int32_t i = run->first; i < run->end; ++i) table[next[items[i].key]++] = items[i].event;
+    PlaceBySteps(entries, run->first, run->end, records, next, table);
   }
   return true;
 }
@@ -246,8 +274,10 @@ bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, int32_t gri
 bool MeasureSorter::Reserve(int32_t largest) {
   if (largest <= largest_) return true;
   items_.reset(new (std::nothrow) Item[2 * static_cast<size_t>(largest)]);
-  largest_ = items_ != nullptr ? largest : 0;
-  return items_ != nullptr;
+  entries_.reset(new (std::nothrow) uint64_t[static_cast<size_t>(largest)]);
+  const bool reserved = items_ != nullptr && entries_ != nullptr;
+  largest_ = reserved ? largest : 0;
+  return reserved;
 }
 
 // Every event of the measure has its number, so without a grid only the positions are read.
@@ -263,7 +293,9 @@ void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int
     return Entry{BitsOf(start + e->dPos), static_cast<uint32_t>(e->nChannel), e};
   };
   Item* items = items_.get();
-  if (grid > 0 && grid <= kBuckets && SortBySteps(table, count, records, grid, items)) return;
+  if (grid > 0 && grid <= kBuckets && SortBySteps(table, count, records, grid, entries_.get())) {
+    return;
+  }
   if (grid > 0 && oneChannel) {
     SortGroup<true>(table, count, items, stepOf);
   } else if (grid > 0) {

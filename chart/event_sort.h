@@ -58,5 +58,6 @@ class MeasureSorter {
 
  private:
   std::unique_ptr<Item[]> items_;  // two arrays of the largest size, one after the other
+  std::unique_ptr<uint64_t[]> entries_;  // the largest size
   int32_t largest_ = 0;
 };

@@ -15,13 +15,17 @@ struct Measure {
   int32_t grid = 0;
 };
 
-// A measure written as a chart writes one: lines of the given pair counts, in random channels,
-// each with a random share of its pairs in use.
+// A measure written as a chart writes one: lines of the given pair counts, each with a random
+// share of its pairs in use, in random channels or, as editors write them, in the order of
+// `channels`, a few lines to each.
 Measure MakeMeasure(std::mt19937& random, int measure, const std::vector<int>& pairCounts,
-                    const std::vector<int>& channels) {
+                    const std::vector<int>& channels, bool inChannelOrder) {
   Measure made;
-  for (const int pairs : pairCounts) {
-    const int channel = channels[random() % channels.size()];
+  for (size_t line = 0; line < pairCounts.size(); ++line) {
+    const int pairs = pairCounts[line];
+    const size_t pick = inChannelOrder ? line * channels.size() / pairCounts.size()
+                                       : random() % channels.size();
+    const int channel = channels[pick];
     bool any = false;
     for (int i = 0; i < pairs; ++i) {
       if (random() % 3 != 0) continue;
@@ -52,21 +56,25 @@ TEST(EventSort, MatchesAStableSortByCompareEvents) {
   struct Case {
     std::vector<int> pairCounts;
     std::vector<int> channels;
+    bool inChannelOrder;
   };
+  const std::vector<int> kKeys = {0x11, 0x12, 0x13, 0x16, 0x21, 0x29};
   const Case kCases[] = {
-      {{64, 64, 64, 64}, {0x01}},                              // one grid, one channel
-      {{4, 8, 16, 48, 192, 16, 3}, {0x01}},                    // thirds among halves
-      {{16, 48, 192, 32, 7, 1000}, {0x11, 0x12, 0x16, 0x29}},  // key lines, ties across lines
-      {{1, 2, 3, 5, 9, 12}, {0x04, 0x07, 0xF04, 0xF07}},       // image channels, plain and cut
-      {{1021, 1031, 64}, {0x01, 0x03, 0x08}},                  // a grid too fine to join
-      {{2000, 3000, 6000}, {0x11, 0x21}},                      // long lines
-      {std::vector<int>(200, 2), {0x11, 0x12}},                // channels changing very often
+      {{64, 64, 64, 64}, {0x01}, false},                              // one grid, one channel
+      {{4, 8, 16, 48, 192, 16, 3}, {0x01}, false},                    // thirds among halves
+      {{16, 48, 192, 32, 7, 1000}, {0x11, 0x12, 0x16, 0x29}, false},  // key lines, ties
+      {{1, 2, 3, 5, 9, 12}, {0x04, 0x07, 0xF04, 0xF07}, false},       // images, plain and cut
+      {{1021, 1031, 64}, {0x01, 0x03, 0x08}, false},                  // a grid too fine to join
+      {{2000, 3000, 6000}, {0x11, 0x21}, false},                      // long lines
+      {std::vector<int>(200, 2), {0x11, 0x12}, false},                // channels changing often
+      {std::vector<int>(12, 64), kKeys, true},                        // key lines in order
+      {{64, 64, 32, 16, 64, 8, 64}, {0x11, 0x12, 0x13, 0x12}, true},  // one line out of order
   };
   const int kMeasures[] = {0, 1, 255, 512, 999};
   std::mt19937 random(7);
   for (const Case& c : kCases) {
     for (const int m : kMeasures) {
-      Measure measure = MakeMeasure(random, m, c.pairCounts, c.channels);
+      Measure measure = MakeMeasure(random, m, c.pairCounts, c.channels, c.inChannelOrder);
       if (measure.events.empty()) continue;
       std::vector<BmsEvent*> expected;
       for (BmsEvent& e : measure.events) expected.push_back(&e);
