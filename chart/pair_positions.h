@@ -9,11 +9,18 @@
 class PairPositions {
  public:
   // The n positions of a line of n pairs; null for a line longer than any kept here, or when
-  // memory runs out, whose positions are then divided out one by one.
-  const double* For(size_t pairs);
+  // memory runs out, whose positions are then divided out one by one. Asked once a line, and
+  // nearly always of a length already worked out.
+  const double* For(size_t pairs) {
+    if (pairs > kLongestLine) return nullptr;
+    const double* table = tables_[pairs].get();
+    return table != nullptr ? table : Make(pairs);
+  }
 
  private:
   static constexpr size_t kLongestLine = 384;  // pairs: twice the finest grid charts use
+
+  const double* Make(size_t pairs);
 
   std::unique_ptr<double[]> tables_[kLongestLine + 1];
 };
