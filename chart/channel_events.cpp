@@ -113,11 +113,17 @@ int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + Id
 template <typename Resolve>
 void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
                      Resolve resolve) {
+  // The entries are written as bytes, which could be the line's or the list's own: their fields
+  // are read first.
   const int m = line.nMeasure;
-  const double pairs = static_cast<double>(line.nPairs);
+  const int channel = line.nChannel;
+  const size_t pairCount = line.nPairs;
+  const uint64_t* const masks = line.pMasks;
+  const double pairs = static_cast<double>(pairCount);
   const int32_t grid = list.nMeasureGrid[m];
-  const uint32_t stepsPerPair = grid > 0 ? static_cast<uint32_t>(grid / line.nPairs) : 0;
-  // The entries are written as bytes, which could be the list's own: its fields are read first.
+  // The line joined the grid, which n then divides; both fit 32 bits, whose division is faster.
+  const uint32_t stepsPerPair =
+      grid > 0 ? static_cast<uint32_t>(grid) / static_cast<uint32_t>(pairCount) : 0;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
   const bool stream = StreamsRecords(list);
@@ -125,11 +131,11 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
   int32_t slot = first;
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
-  for (size_t run = 0; run < line.nPairs; run += kPairsPerMask) {
-    for (uint64_t mask = line.pMasks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
+  for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
+    for (uint64_t mask = masks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
       const double pos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
-      BmsEvent event{m, line.nChannel, pos, 0.0, {nullptr}};
+      BmsEvent event{m, channel, pos, 0.0, {nullptr}};
       if (!resolve(pair, event)) continue;
       WriteRecord(records + record, event, stream);
       const uint32_t step = static_cast<uint32_t>(i) * stepsPerPair;
