@@ -219,17 +219,23 @@ void SortRuns(Run* runs, int count) {
   }
 }
 
-// The runs of the `count` entries, in table order; -1 when there are more than kMostRuns.
+// The runs of the `count` entries (at least one), in table order; -1 when there are more than
+// kMostRuns. Each entry extends the run it belongs to, so that a change of channel, which comes
+// at no steady interval, costs no branch.
 int FindRuns(const uint64_t* entries, int32_t count, Run* runs) {
-  int runCount = 0;
+  uint64_t previous = ChannelOf(entries[0]);
+  int last = 0;
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t channel = ChannelOf(entries[i]);
-    if (runCount > 0 && channel == runs[runCount - 1].channel) continue;
-    if (runCount == kMostRuns) return -1;
-    if (runCount > 0) runs[runCount - 1].end = i;
-    runs[runCount++] = Run{channel, i, count};
+    last += channel != previous;
+    previous = channel;
+    if (last == kMostRuns) return -1;
+    runs[last].channel = channel;
+    runs[last].end = i + 1;
   }
-  return runCount;
+  runs[0].first = 0;
+  for (int run = 1; run <= last; ++run) runs[run].first = runs[run - 1].end;
+  return last + 1;
 }
 
 // next[step] is where the next event of that step goes.
