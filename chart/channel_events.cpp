@@ -1,12 +1,10 @@
 // One channel line, counted (first pass) or stored as events (second pass). The counting pass
-// finds which pairs hold events (event_pairs.h) and keeps them, with the
-// characters of those pairs, for the storing pass, so a list receives exactly the events that
-// the counting pass made room for.
+// finds which pairs hold events (event_pairs.h) and keeps them, with the characters of those
+// pairs, for the storing pass, so a list receives exactly the events that the counting pass made
+// room for.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
-#include "chart/byte_blocks.h"
 #include "chart/channels.h"
 #include "chart/chart.h"
 #include "chart/event_pairs.h"
