@@ -4,11 +4,13 @@
 // room for.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "chart/channels.h"
 #include "chart/chart.h"
 #include "chart/event_pairs.h"
 #include "chart/event_sort.h"
+#include "chart/event_timer.h"
 #include "chart/kept_lines.h"
 #include "chart/pair_positions.h"
 #include "chart/record_writes.h"
@@ -62,8 +64,11 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
 // A line whose events are not stored, because its channel is not taken or it has none, is not
 // kept.
 int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                       KeptLines& kept) {
+                       KeptChart& chart) {
   const ChannelKind kind = ChannelKindOf(nChannel);
+  const bool timed =
+      kind == ChannelKind::kBgm || kind == ChannelKind::kImage || kind == ChannelKind::kKey;
+  KeptLines& kept = timed ? chart.events : chart.tempo;
   BmsEventList* list = ListOfKind(kind);
   const size_t pairs = PairCount(nDataLength);
   int count = 1;
@@ -89,11 +94,12 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   return count;
 }
 
-void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions) {
+void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions,
+                        const EventTimer* timer) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
   } else {
-    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions.For(line.nPairs));
+    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions.For(line.nPairs), timer);
   }
 }
 
@@ -107,10 +113,11 @@ int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + Id
 // the pointer table is filled from where its last line left it with sort entries of the records
 // written; the counting pass made room there for every event the line keeps. `resolve` fills in
 // what an event acts on, and says whether it is stored at all; it is chosen once per line rather
-// than per event.
+// than per event. With a timer, each event is timed as it is written, a line's events in the
+// order of their positions.
 template <typename Resolve>
 void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
-                     Resolve resolve) {
+                     const EventTimer* timer, Resolve resolve) {
   // The entries are written as bytes, which could be the line's or the list's own: their fields
   // are read first.
   const int m = line.nMeasure;
@@ -129,11 +136,13 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
   int32_t slot = first;
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
+  std::optional<EventTimer::MeasureClock> clock;
+  if (timer != nullptr) clock.emplace(*timer, m);
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
     for (uint64_t mask = masks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
       const double pos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
-      BmsEvent event{m, channel, pos, 0.0, {nullptr}};
+      BmsEvent event{m, channel, pos, clock ? clock->TimeOf(pos) : 0.0, {nullptr}};
       if (!resolve(pair, event)) continue;
       WriteRecord(records + record, event, stream);
       const uint32_t step = static_cast<uint32_t>(i) * stepsPerPair;
@@ -149,30 +158,30 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
 // Tempo events whose BPM is unusable (see IsUsableBpm) are not stored. Once the measure's last
 // line is in, its share is put in order while its slots are still in the caches.
 void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                       const double* positions) {
+                       const double* positions, const EventTimer* timer) {
   BmsEventList& list = *ListOfKind(kind);
   switch (kind) {
     case ChannelKind::kBpmInPair:
-      StoreLineEvents(list, line, positions, [](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, timer, [](const char* pair, BmsEvent& e) {
         e.dBpmValue = ReadHexPair(pair);
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kBpmFromTable:
-      StoreLineEvents(list, line, positions, [this](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
         e.dBpmValue = dBpmTable[IdOfPair(pair)];
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kImage:
-      StoreLineEvents(list, line, positions, [this](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
         ResolveImage(IdOfPair(pair), e);
         return true;
       });
       break;
     default: {
       CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
-      StoreLineEvents(list, line, positions, [sounds](const char* pair, BmsEvent& e) {
+      StoreLineEvents(list, line, positions, timer, [sounds](const char* pair, BmsEvent& e) {
         e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
         return true;
       });

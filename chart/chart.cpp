@@ -78,6 +78,7 @@ void CBMS::SetDefaults() {
   }
   pMeasures = nullptr;
   nMeasures = 0;
+  bCompiled = false;
 }
 
 // Frees what the chart owns and returns every field but the two devices to its default.

@@ -27,7 +27,9 @@
 #include "common/object_id.h"
 
 enum class ChannelKind;
+class EventTimer;
 class KeptLines;
+struct KeptChart;
 struct KeptLine;
 class MeasureSorter;
 class PairPositions;
@@ -133,9 +135,11 @@ class CBMS {
   // to its measure when it counted any and keeps the line when it has something to store.
   // Returns the events counted (1 for channel 02); -1 when memory runs out.
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                   KeptLines& kept);
+                   KeptChart& kept);
   // One kept channel line of the storing pass; a measure whose last line this is gets sorted.
-  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions);
+  // With a timer, the events are timed as they are stored.
+  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions,
+                    const EventTimer* timer);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -165,6 +169,7 @@ class CBMS {
 
   BmsMeasure* pMeasures;  // nMeasures entries once compiled
   int32_t nMeasures;      // highest measure in use + 2, so the last measure is an empty one
+  bool bCompiled;         // measures and events timed, by the load itself or by Compile
 
   CDSound* pSound;
   CDDraw* pDraw;
@@ -177,11 +182,12 @@ class CBMS {
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
   void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                   const double* positions);
+                   const double* positions, const EventTimer* timer);
   void ResolveImage(int id, BmsEvent& event);
   void* ImageOf(int id) const;
   BmsEventList* ListOfKind(ChannelKind kind);
 
   int BuildMeasureTable();
   void TimeBpmChanges();
+  bool TimeTempo(EventTimer& timer);
 };

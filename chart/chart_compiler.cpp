@@ -1,12 +1,12 @@
 // CBMS::Compile: the measure table, the times of measures and tempo changes (walking the tempo
 // list's pointer table, which the loader left in event order), then the times of the other
-// events.
-#include <algorithm>
+// events (event_timer.h). The loader does all of it while it stores the events; Compile does it
+// only when the loader could not.
 #include <initializer_list>
-#include <memory>
 #include <new>
 
 #include "chart/chart.h"
+#include "chart/event_timer.h"
 #include "chart/timing.h"
 
 namespace {
@@ -63,102 +63,23 @@ void CBMS::TimeBpmChanges() {
   }
 }
 
-namespace {
-
-// An event is timed from the latest tempo change at or before it in its own measure, or from
-// the start of its measure, at the tempo in force; a change at the event's own position applies
-// first. The arithmetic keeps the order written, so that times are reproducible to the bit.
-// Events are timed in the order their records lie, so that the records are read and written
-// from the first to the last, and each looks up the changes of its own measure, which are few.
-// The changes of measures before an event's all lie before it: a change's key is below the
-// next measure's number, since its position is below 1 by more than the key's rounding.
-class EventTimer {
- public:
-  // The changes and the tempo at each measure's start, from the timed tempo changes; false when
-  // memory runs out.
-  bool Prepare(const CBMS& chart);
-  void Time(BmsEvent* events, int32_t count) const;
-
- private:
-  struct Change {
-    double key;
-    double pos;
-    double time;
-    double msPerMeasure;  // from this change on
-  };
-  struct Measure {
-    int32_t firstChange;
-    int32_t endChange;
-    double msPerMeasure;  // at the measure's start
-    double start;
-    double length;
-  };
-
-  static const Change* After(const Change* first, const Change* end, double key);
-
-  std::unique_ptr<Change[]> changes_;
-  Measure measures_[kLastMeasureNumber + 2];
-};
-
-bool EventTimer::Prepare(const CBMS& chart) {
-  const BmsEventList& bpm = chart.bpmList;
-  changes_.reset(new (std::nothrow) Change[std::max(bpm.nStored, 1)]);
-  if (changes_ == nullptr) return false;
-  double msPerMeasure = kMeasureMsAtOneBpm / chart.dBpm;
-  int32_t c = 0;
-  for (int32_t m = 0; m < chart.nMeasures; ++m) {
-    const BmsMeasure& measure = chart.pMeasures[m];
-    measures_[m] = Measure{c, c, msPerMeasure, measure.dStart, measure.dLength};
-    for (; c < bpm.nStored && bpm.ppSorted[c]->nMeasure == m; ++c) {
-      const BmsEvent& change = *bpm.ppSorted[c];
-      msPerMeasure = kMeasureMsAtOneBpm / change.dBpmValue;
-      changes_[c] = Change{KeyOf(&change), change.dPos, change.dTime, msPerMeasure};
-    }
-    measures_[m].endChange = c;
-  }
-  return true;
-}
-
-// The changes at or before a key among a measure's: a measure has none or a few, which are
-// looked at one by one; past the first few, the rest are searched by halves.
-const EventTimer::Change* EventTimer::After(const Change* first, const Change* end, double key) {
-  constexpr ptrdiff_t kWalked = 4;
-  const Change* after = first;
-  for (; after != end && after->key <= key; ++after) {
-    if (after - first == kWalked) {
-      return std::upper_bound(after, end, key,
-                              [](double k, const Change& change) { return k < change.key; });
-    }
-  }
-  return after;
-}
-
-void EventTimer::Time(BmsEvent* events, int32_t count) const {
-  const Change* changes = changes_.get();
-  for (BmsEvent* e = events; e != events + count; ++e) {
-    const Measure& measure = measures_[e->nMeasure];
-    const Change* first = changes + measure.firstChange;
-    const Change* after = After(first, changes + measure.endChange, KeyOf(e));
-    double msPerMeasure = measure.msPerMeasure, baseFrac = 0.0, baseTime = measure.start;
-    if (after != first) {
-      msPerMeasure = after[-1].msPerMeasure;
-      baseFrac = after[-1].pos;
-      baseTime = after[-1].time;
-    }
-    e->dTime = (msPerMeasure * measure.length) * (e->dPos - baseFrac) + baseTime;
-  }
-}
-
-}  // namespace
-
-// The tempo changes are timed first: every other event is timed from them.
-int CBMS::Compile() {
-  if (BuildMeasureTable() != 0) return 1;
+// The measures and tempo changes: every other event is timed from them. False when the chart
+// has fewer than 3 measures or memory runs out.
+bool CBMS::TimeTempo(EventTimer& timer) {
+  if (BuildMeasureTable() != 0) return false;
   TimeBpmChanges();
+  return timer.Prepare(*this);
+}
+
+int CBMS::Compile() {
+  if (bCompiled) return 0;
   EventTimer timer;
-  if (!timer.Prepare(*this)) return 1;
+  if (!TimeTempo(timer)) return 1;
   for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
-    timer.Time(list->pEvents, list->nStored);
+    for (BmsEvent* e = list->pEvents; e != list->pEvents + list->nStored; ++e) {
+      e->dTime = timer.TimeOf(e->nMeasure, e->dPos);
+    }
   }
+  bCompiled = true;
   return 0;
 }

@@ -2,7 +2,10 @@
 // (which becomes the process's ANSI code page), takes the resource definitions, sizes the event
 // lists and keeps what the storing pass needs of the lines; the chart's images and sounds
 // loaded into the device slots; then a storing pass over the kept lines that takes the header
-// values and stores the events, each measure sorted as soon as it is stored.
+// values and stores the events, each measure sorted as soon as it is stored. The lines that
+// times depend on are stored first; the measures and tempo changes are then timed, and every
+// other event is timed as it is stored, so that Compile has nothing left to do and the records,
+// too many for the caches on a large chart, are written once and not read again to be timed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "chart/chart_file_reader.h"
 #include "chart/chart_lines.h"
 #include "chart/event_sort.h"
+#include "chart/event_timer.h"
 #include "chart/header_commands.h"
 #include "chart/kept_lines.h"
 #include "chart/pair_positions.h"
@@ -38,7 +42,7 @@ int LoadFailed(const char* path) {
 // line lies in the piece, which stays as it is: `copy` takes a header line with a NUL after it
 // for the commands, which read zero-terminated text, and the data of a channel line whose
 // underscores are removed.
-bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, const char* line,
+bool CountLine(CBMS& chart, ChartLoadState& state, KeptChart& kept, const char* line,
                size_t length, bool underscores, int measureOffset, std::string& copy) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
@@ -53,7 +57,7 @@ bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, const char* 
     case LineKind::kHeader:
       copy.assign(line, length);
       RunCountingCommand(chart, state, copy.c_str(), length);
-      return !IsStoringCommand(copy.c_str()) || kept.AddHeader(copy.c_str(), length);
+      return !IsStoringCommand(copy.c_str()) || kept.tempo.AddHeader(copy.c_str(), length);
     case LineKind::kIgnoredChannel: break;
   }
   return true;
@@ -61,7 +65,7 @@ bool CountLine(CBMS& chart, ChartLoadState& state, KeptLines& kept, const char* 
 
 // A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
 // the others would tell it nothing. False when memory runs out.
-bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, KeptLines& kept,
+bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, KeptChart& kept,
                      TextCodePageDetector& encoding, int measureOffset) {
   ChartLineReader lines;
   std::string copy;
@@ -81,7 +85,7 @@ bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, 
 }
 
 void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
-                    MeasureSorter& sorter) {
+                    MeasureSorter& sorter, const EventTimer* timer) {
   KeptLines::Reader lines(kept);
   PairPositions positions;
   KeptLine line;
@@ -89,10 +93,9 @@ void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
     if (line.kind == KeptKind::kHeader) {
       RunStoringCommand(chart, state, line.pszText, line.nTextLength);
     } else {
-      chart.StoreChannel(line, sorter, positions);
+      chart.StoreChannel(line, sorter, positions, timer);
     }
   }
-  FinishRecords();
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ int CBMS::Load(const char* path, int measureOffset) {
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   Release();
   ChartLoadState state{GetDirectory(path)};
-  KeptLines kept;
+  KeptChart kept;
   TextCodePageDetector encoding;
   const bool counted = RunCountingPass(*this, file, state, kept, encoding, measureOffset);
   file.Close();
@@ -119,8 +122,13 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, state, kept, sorter);
-  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
+  RunStoringPass(*this, state, kept.tempo, sorter, nullptr);
+  bpmList.CloseGaps(lastMeasure);
+  EventTimer timer;
+  bCompiled = TimeTempo(timer);
+  RunStoringPass(*this, state, kept.events, sorter, bCompiled ? &timer : nullptr);
+  FinishRecords();
+  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;
 }
 

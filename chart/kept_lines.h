@@ -112,3 +112,12 @@ class KeptLines {
   Head* started_ = nullptr;  // the events line between StartEvents and FinishEvents
   size_t startedBytes_ = 0;
 };
+
+// A chart's kept lines in two spools, each in file order: the lines that times depend on (the
+// header lines, the measure lengths and the tempo lines), stored first, and the lines of the
+// other events, stored once the measures and tempo changes are timed, so that each of their
+// events is timed as it is stored. No line of the one depends on a line of the other.
+struct KeptChart {
+  KeptLines tempo;
+  KeptLines events;
+};

@@ -153,31 +153,9 @@ TEST(ChartCompiler, OrdersAChartOutOfMeasureOrderWithDroppedTempoEvents) {
   EXPECT_EQ(f.chart->bpmList.nStored, 6) << "0G reads as tempo 0 and is dropped";
 }
 
-// Events are timed in the order their records lie, each from its own measure's changes; the
-// times must be those of the walk in event order that takes every change at or before each
-// event, for measures of none, one, a few and many changes (03 and 08 at shared positions),
-// with events on and between them.
-TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
-  std::string text = "#BPM 133\r\n#BPM01 91.5\r\n#BPM02 240\r\n#00202:0.75\r\n";
-  const char* kTempoLines[] = {"", "#%03d03:00007800", "#%03d03:5A00B4003C00F000",
-                               "#%03d03:6E6F70717273747576777879", "#%03d08:010002000100020001"};
-  const char* kKeyLines[] = {"#%03d11:0101010101010101010101010101", "#%03d12:01010101010101",
-                             "#%03d11:010101", "#%03d16:0001"};
-  char line[64];
-  for (int m = 0; m < 12; ++m) {
-    for (const int t : {m % 5, (m * 3) % 5}) {
-      if (t == 0) continue;
-      std::snprintf(line, sizeof line, kTempoLines[t], m);
-      text += std::string(line) + "\r\n";
-    }
-    for (const char* keys : kKeyLines) {
-      std::snprintf(line, sizeof line, keys, m);
-      text += std::string(line) + "\r\n";
-    }
-  }
-  ChartFixture f;
-  ASSERT_EQ(f.LoadAndCompile(text), 0);
-  const CBMS& c = *f.chart;
+// The times of the key events against the walk in event order that takes every change at or
+// before each event.
+void ExpectTimesOfTheWalkInEventOrder(const CBMS& c) {
   const BmsEventList& changes = c.bpmList;
   ASSERT_GT(changes.nStored, 40);
   double msPerMeasure = 240000.0 / c.dBpm, baseFrac = 0.0, baseTime = 1000.0;
@@ -202,6 +180,46 @@ TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
         (msPerMeasure * c.pMeasures[e.nMeasure].dLength) * (e.dPos - baseFrac) + baseTime;
     ASSERT_EQ(e.dTime, expected) << "event " << i << ", measure " << e.nMeasure << " at " << e.dPos;
   }
+}
+
+// Events are timed as they are stored, each from its own measure's changes, or by Compile in
+// the order their records lie when the load could not; the times must be those of the walk in
+// event order, for measures of none, one, a few and many changes (03 and 08 at shared
+// positions), with events on and between them, and tempo lines and the #BPM line before and
+// after the events they time.
+TEST(ChartCompiler, TimesEventsAsTheWalkInEventOrderDoes) {
+  std::string text = "#BPM01 91.5\r\n#BPM02 240\r\n#00202:0.75\r\n";
+  const char* kTempoLines[] = {"", "#%03d03:00007800", "#%03d03:5A00B4003C00F000",
+                               "#%03d03:6E6F70717273747576777879", "#%03d08:010002000100020001"};
+  const char* kKeyLines[] = {"#%03d11:0101010101010101010101010101", "#%03d12:01010101010101",
+                             "#%03d11:010101", "#%03d16:0001"};
+  char line[64];
+  for (int m = 0; m < 12; ++m) {
+    std::string tempo, keys;
+    for (const int t : {m % 5, (m * 3) % 5}) {
+      if (t == 0) continue;
+      std::snprintf(line, sizeof line, kTempoLines[t], m);
+      tempo += std::string(line) + "\r\n";
+    }
+    for (const char* key : kKeyLines) {
+      std::snprintf(line, sizeof line, key, m);
+      keys += std::string(line) + "\r\n";
+    }
+    text += m % 2 == 0 ? tempo + keys : keys + tempo;
+  }
+  text += "#BPM 133\r\n";
+  ChartFixture f;
+  ASSERT_EQ(f.LoadAndCompile(text), 0);
+  ASSERT_EQ(f.chart->dBpm, 133.0);
+  {
+    SCOPED_TRACE("timed as stored");
+    ExpectTimesOfTheWalkInEventOrder(*f.chart);
+  }
+  f.chart->bCompiled = false;
+  for (int32_t i = 0; i < f.chart->keyList.nStored; ++i) f.chart->keyList.pEvents[i].dTime = 0.0;
+  ASSERT_EQ(f.chart->Compile(), 0);
+  SCOPED_TRACE("timed by Compile");
+  ExpectTimesOfTheWalkInEventOrder(*f.chart);
 }
 
 TEST(ChartCompiler, RefusesAChartOfFewerThanThreeMeasures) {

@@ -156,7 +156,6 @@ TEST(ChartChannels, StoreEventsByPairWithTheirPositions) {
       EXPECT_EQ(keys[i].nMeasure, c.keys[i].measure) << "event " << i;
       EXPECT_EQ(keys[i].dPos, c.keys[i].pos) << "event " << i;
       EXPECT_EQ(keys[i].nChannel, c.keys[i].channel) << "event " << i;
-      EXPECT_EQ(keys[i].dTime, 0.0) << "not compiled yet";
     }
     for (const BmsEventList* list : {&f.chart->bgmList, &f.chart->bpmList, &f.chart->bgaList}) {
       EXPECT_EQ(list->nStored, 0);

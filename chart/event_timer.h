@@ -1,0 +1,87 @@
+// EventTimer: the time of an event from the timed measures and tempo changes. An event is timed
+// from the latest tempo change at or before it in its own measure, or from the start of its
+// measure, at the tempo in force; a change at the event's own position applies first. The
+// arithmetic keeps the order written, so that times are reproducible to the bit. Each event
+// looks up only the changes of its own measure, so events can be timed in any order: the loader
+// times each line's events as it stores them, Compile (when the loader could not) the records
+// in the order they lie.
+// The changes of measures before an event's all lie before it: a change's key is below the
+// next measure's number, since its position is below 1 by more than the key's rounding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "chart/chart.h"
+
+class EventTimer {
+  struct Change;
+  struct Measure;
+
+ public:
+  // The changes and the tempo at each measure's start, from the measure table and the timed
+  // tempo changes; false when memory runs out.
+  bool Prepare(const CBMS& chart);
+
+  // Times events of one measure given in order of position, as a line's are: each looks on
+  // from the changes that the one before it passed.
+  class MeasureClock {
+   public:
+    MeasureClock(const EventTimer& timer, int32_t measure)
+        : measure_(timer.measures_[measure]),
+          number_(measure),
+          first_(timer.changes_.get() + measure_.firstChange),
+          after_(first_),
+          end_(timer.changes_.get() + measure_.endChange) {}
+
+    double TimeOf(double pos) {
+      after_ = After(after_, end_, number_ + pos);
+      if (after_ == first_) return (measure_.msPerMeasure * measure_.length) * pos + measure_.start;
+      const Change& change = after_[-1];
+      return (change.msPerMeasure * measure_.length) * (pos - change.pos) + change.time;
+    }
+
+   private:
+    const Measure& measure_;
+    int32_t number_;
+    const Change* first_;
+    const Change* after_;
+    const Change* end_;
+  };
+
+  double TimeOf(int32_t measure, double pos) const {
+    return MeasureClock(*this, measure).TimeOf(pos);
+  }
+
+ private:
+  struct Change {
+    double key;
+    double pos;
+    double time;
+    double msPerMeasure;  // from this change on
+  };
+  struct Measure {
+    int32_t firstChange;
+    int32_t endChange;
+    double msPerMeasure;  // at the measure's start
+    double start;
+    double length;
+  };
+
+  // Past the changes at or before a key, from `first` on: a measure has none or a few, which
+  // are looked at one by one; past the first few, the rest are searched by halves, so that a
+  // measure of thousands of changes costs each event a search, not a walk.
+  static const Change* After(const Change* first, const Change* end, double key) {
+    constexpr ptrdiff_t kWalked = 4;
+    for (const Change* after = first; after != end; ++after) {
+      if (after->key > key) return after;
+      if (after - first == kWalked) return SearchAfter(after, end, key);
+    }
+    return end;
+  }
+  static const Change* SearchAfter(const Change* first, const Change* end, double key);
+
+  std::unique_ptr<Change[]> changes_;
+  Measure measures_[kLastMeasureNumber + 2];
+};
