@@ -4,7 +4,6 @@
 // room for.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "chart/channels.h"
 #include "chart/chart.h"
@@ -113,11 +112,11 @@ int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + Id
 // the pointer table is filled from where its last line left it with sort entries of the records
 // written; the counting pass made room there for every event the line keeps. `resolve` fills in
 // what an event acts on, and says whether it is stored at all; it is chosen once per line rather
-// than per event. With a timer, each event is timed as it is written, a line's events in the
+// than per event. Each event is timed by `clock` as it is written, a line's events in the
 // order of their positions.
-template <typename Resolve>
+template <bool kStream, typename Resolve>
 void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
-                     const EventTimer* timer, Resolve resolve) {
+                     EventTimer::MeasureClock clock, Resolve resolve) {
   // The entries are written as bytes, which could be the line's or the list's own: their fields
   // are read first.
   const int m = line.nMeasure;
@@ -131,26 +130,37 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
       grid > 0 ? static_cast<uint32_t>(grid) / static_cast<uint32_t>(pairCount) : 0;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
-  const bool stream = StreamsRecords(list);
   const int32_t first = list.nMeasureNext[m];
   int32_t slot = first;
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
-  std::optional<EventTimer::MeasureClock> clock;
-  if (timer != nullptr) clock.emplace(*timer, m);
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
     for (uint64_t mask = masks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
       const double pos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
-      BmsEvent event{m, channel, pos, clock ? clock->TimeOf(pos) : 0.0, {nullptr}};
+      BmsEvent event{m, channel, pos, clock.TimeOf(pos), {nullptr}};
       if (!resolve(pair, event)) continue;
-      WriteRecord(records + record, event, stream);
+      WriteRecord(records + record, event, kStream);
       const uint32_t step = static_cast<uint32_t>(i) * stepsPerPair;
       PutSortEntry(table + slot++, step, event.nChannel, record++);
     }
   }
   list.nMeasureNext[m] = slot;
   list.nStored = record;
+}
+
+// The line's events, written past the caches when its list's records are (StreamsRecords).
+template <typename Resolve>
+void StoreLine(BmsEventList& list, const KeptLine& line, const double* positions,
+               const EventTimer* timer, Resolve resolve) {
+  const EventTimer::MeasureClock clock = timer != nullptr
+                                             ? EventTimer::MeasureClock(*timer, line.nMeasure)
+                                             : EventTimer::MeasureClock::Untimed();
+  if (StreamsRecords(list)) {
+    StoreLineEvents<true>(list, line, positions, clock, resolve);
+  } else {
+    StoreLineEvents<false>(list, line, positions, clock, resolve);
+  }
 }
 
 }  // namespace
@@ -162,26 +172,26 @@ void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& so
   BmsEventList& list = *ListOfKind(kind);
   switch (kind) {
     case ChannelKind::kBpmInPair:
-      StoreLineEvents(list, line, positions, timer, [](const char* pair, BmsEvent& e) {
+      StoreLine(list, line, positions, timer, [](const char* pair, BmsEvent& e) {
         e.dBpmValue = ReadHexPair(pair);
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kBpmFromTable:
-      StoreLineEvents(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
+      StoreLine(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
         e.dBpmValue = dBpmTable[IdOfPair(pair)];
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kImage:
-      StoreLineEvents(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
+      StoreLine(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
         ResolveImage(IdOfPair(pair), e);
         return true;
       });
       break;
     default: {
       CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
-      StoreLineEvents(list, line, positions, timer, [sounds](const char* pair, BmsEvent& e) {
+      StoreLine(list, line, positions, timer, [sounds](const char* pair, BmsEvent& e) {
         e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
         return true;
       });

@@ -29,22 +29,31 @@ class EventTimer {
   class MeasureClock {
    public:
     MeasureClock(const EventTimer& timer, int32_t measure)
-        : measure_(timer.measures_[measure]),
-          number_(measure),
-          first_(timer.changes_.get() + measure_.firstChange),
-          after_(first_),
-          end_(timer.changes_.get() + measure_.endChange) {}
+        : MeasureClock(timer.measures_[measure], measure, timer.changes_.get()) {}
+    // A clock of a measure that has no changes and lasts no time: every event's time is 0.0.
+    static MeasureClock Untimed() { return MeasureClock(kUntimed, 0, nullptr); }
 
     double TimeOf(double pos) {
       after_ = After(after_, end_, number_ + pos);
-      if (after_ == first_) return (measure_.msPerMeasure * measure_.length) * pos + measure_.start;
+      if (after_ == first_) return msPerStart_ * pos + start_;
       const Change& change = after_[-1];
-      return (change.msPerMeasure * measure_.length) * (pos - change.pos) + change.time;
+      return (change.msPerMeasure * length_) * (pos - change.pos) + change.time;
     }
 
    private:
-    const Measure& measure_;
-    int32_t number_;
+    MeasureClock(const Measure& measure, int32_t number, const Change* changes)
+        : number_(number),
+          msPerStart_(measure.msPerMeasure * measure.length),
+          start_(measure.start),
+          length_(measure.length),
+          first_(changes + measure.firstChange),
+          after_(first_),
+          end_(changes + measure.endChange) {}
+
+    double number_;
+    double msPerStart_;  // the measure's milliseconds at its starting tempo
+    double start_;
+    double length_;
     const Change* first_;
     const Change* after_;
     const Change* end_;
@@ -81,6 +90,8 @@ class EventTimer {
     return end;
   }
   static const Change* SearchAfter(const Change* first, const Change* end, double key);
+
+  static constexpr Measure kUntimed{0, 0, 0.0, 0.0, 0.0};
 
   std::unique_ptr<Change[]> changes_;
   Measure measures_[kLastMeasureNumber + 2];
