@@ -43,11 +43,13 @@ class ChartLineReader {
 
  private:
   size_t LineEnd(size_t& contentEnd);
+  bool EndsAsTheLastLine() const;
   void SkipLineEnds();
 
   const char* text_ = nullptr;
   size_t size_ = 0;
-  size_t pos_ = 0;  // where the next line starts
+  size_t pos_ = 0;         // where the next line starts
+  size_t lastLength_ = 0;  // of the line before, up to its LF or zero byte
   bool started_ = false;
   bool underscores_ = false;
   bool nonAscii_ = false;
@@ -110,7 +112,36 @@ inline const char* FindCandidate(const char* p, const char* last) {
   return p + __builtin_ctz(bits);
 }
 
+// Whether no byte of the `length` bytes at `p` is one that MayMatter flags, 32 bytes at a time
+// to the end, with no exit before it; 32 bytes past them can be read.
+template <bool kNonAscii>
+inline bool NoneMatter(const char* p, size_t length) {
+  ByteBlock found{};
+  size_t k = 0;
+  for (; k + 2 * kBlockBytes <= length; k += 2 * kBlockBytes) {
+    found |= MayMatter<kNonAscii>(LoadBlock(p + k)) |
+             MayMatter<kNonAscii>(LoadBlock(p + k + kBlockBytes));
+  }
+  const uint64_t rest = (uint64_t{1} << (length - k)) - 1;
+  const uint64_t tail = LaneBits(MayMatter<kNonAscii>(LoadBlock(p + k))) |
+                        uint64_t{LaneBits(MayMatter<kNonAscii>(LoadBlock(p + k + kBlockBytes)))}
+                            << kBlockBytes;
+  return LaneBits(found) == 0 && (tail & rest) == 0;
+}
+
 }  // namespace chart_lines_detail
+
+// Whether the line at pos_ is as long as the line before and ends at an LF, holding no byte
+// that cuts it, ends it sooner, is an underscore or would be the piece's first outside ASCII.
+// Charts are mostly lines of one length: checking that length is a walk the processor foresees
+// to its end, where the search for the line's end stops at a byte that it cannot foresee.
+inline bool ChartLineReader::EndsAsTheLastLine() const {
+  using namespace chart_lines_detail;
+  const size_t end = pos_ + lastLength_;
+  if (lastLength_ == 0 || end + 2 * kBlockBytes > size_ || text_[end] != '\n') return false;
+  return nonAscii_ ? NoneMatter<false>(text_ + pos_, lastLength_)
+                   : NoneMatter<true>(text_ + pos_, lastLength_);
+}
 
 // Where the line at pos_ ends (its LF or zero byte, or the end of the text, where the NUL after
 // it lies), and in contentEnd where its kept bytes end: before its first TAB, else before the
@@ -119,6 +150,12 @@ inline const char* FindCandidate(const char* p, const char* last) {
 inline size_t ChartLineReader::LineEnd(size_t& contentEnd) {
   using namespace chart_lines_detail;
   const char* start = text_ + pos_;
+  if (EndsAsTheLastLine()) {
+    const char* end = start + lastLength_;
+    underscores_ = false;
+    contentEnd = static_cast<size_t>((end[-1] == '\r' ? end - 1 : end) - text_);
+    return static_cast<size_t>(end - text_);
+  }
   const char* last = text_ + size_;
   const char* cut = nullptr;
   underscores_ = false;
@@ -133,6 +170,7 @@ inline size_t ChartLineReader::LineEnd(size_t& contentEnd) {
   }
   if (cut == nullptr) cut = *end == '\n' && end > start && end[-1] == '\r' ? end - 1 : end;
   contentEnd = static_cast<size_t>(cut - text_);
+  lastLength_ = static_cast<size_t>(end - start);
   return static_cast<size_t>(end - text_);
 }
 

@@ -111,4 +111,33 @@ TEST(ChartText, RefusesWhatIsNoRegularFile) {
   EXPECT_FALSE(folder.Open(dir.path().c_str()));
 }
 
+// A line as long as the one before is first checked at that length: a byte that cuts it, ends
+// it sooner or holds an underscore, anywhere in it, must give the lines of the slow walk, as
+// reading the line by itself does, and one outside ASCII must still be seen.
+TEST(ChartText, ALineAsLongAsTheOneBeforeIsReadAlike) {
+  const std::string plain = "#00111:" + std::string(128, '1') + "\r\n";
+  const std::string specials[] = {"_", "\t", std::string(1, '\0'), "\n", "\r", "\xC3"};
+  for (const std::string& special : specials) {
+    for (const size_t at : {0, 1, 6, 7, 31, 32, 33, 63, 64, 100, 127, 133, 134, 135}) {
+      std::string odd = plain;
+      odd.replace(at, 1, special);
+      SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(special[0])) + " at " +
+                   std::to_string(at));
+      std::vector<Line> expected;
+      for (const std::string& line : {plain, plain, odd, plain, plain}) {
+        const std::vector<Line> alone = LinesOfPieces({line});
+        expected.insert(expected.end(), alone.begin(), alone.end());
+      }
+      const std::string text = plain + plain + odd + plain + plain;
+      EXPECT_EQ(LinesOfPieces({text}), expected);
+      ChartLineReader reader;
+      reader.Begin(text.c_str(), text.size());
+      size_t length;
+      while (reader.Next(length) != nullptr) {
+      }
+      EXPECT_EQ(reader.PieceHasNonAscii(), special == "\xC3");
+    }
+  }
+}
+
 }  // namespace
