@@ -36,13 +36,9 @@ int CountEvents(const char* data, size_t pairs) {
 
 // Writes the masks of the `pairs` pairs of the data into the room, and the characters of each
 // event while its run is at hand; the events.
+static_assert(kPairsPerRun == kPairsPerMask, "a kept mask is a run's");
 int KeepEvents(const char* data, size_t pairs, const KeptLines::EventRoom& room) {
-  char* out = room.pairs;
-  uint64_t* masks = room.masks;
-  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    *masks++ = KeepRun(data + 2 * first, RunLength(pairs, first), out);
-  }
-  return static_cast<int>((out - room.pairs) / 2);
+  return static_cast<int>(KeepLine(data, pairs, room.masks, room.pairs));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // block's mask, and the block is stored whole.
 #include "chart/event_pairs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chart/byte_blocks.h"
@@ -54,6 +55,19 @@ uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out) {
   return mask;
 }
 
+namespace {
+
+template <typename Run>
+inline size_t KeepRuns(const char* data, size_t pairs, uint64_t* masks, char* out, Run run) {
+  char* const start = out;
+  for (size_t first = 0; first < pairs; first += kPairsPerRun) {
+    *masks++ = run(data + 2 * first, std::min(kPairsPerRun, pairs - first), out);
+  }
+  return static_cast<size_t>(out - start) / 2;
+}
+
+}  // namespace
+
 #if defined(__x86_64__)
 
 namespace {
@@ -97,10 +111,8 @@ bool HasByteShuffle() {
   return has;
 }
 
-}  // namespace
-
 // 16 pairs at a time, then 8, then the narrow form for the rest.
-SHUFFLE_TARGET uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& kept) {
+SHUFFLE_TARGET inline uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
   char* out = kept;
   uint64_t mask = 0;
   size_t k = 0;
@@ -124,15 +136,26 @@ SHUFFLE_TARGET uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& 
   return mask;
 }
 
-uint64_t KeepRun(const char* pairs, size_t count, char*& out) {
-  return HasByteShuffle() ? KeepRunShuffled(pairs, count, out)
-                          : KeepRunNarrow(pairs, count, out);
+SHUFFLE_TARGET size_t KeepLineShuffled(const char* data, size_t pairs, uint64_t* masks,
+                                       char* out) {
+  return KeepRuns(data, pairs, masks, out, ShuffleRun);
+}
+
+}  // namespace
+
+uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out) {
+  return ShuffleRun(pairs, count, out);
+}
+
+size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out) {
+  return HasByteShuffle() ? KeepLineShuffled(data, pairs, masks, out)
+                          : KeepRuns(data, pairs, masks, out, KeepRunNarrow);
 }
 
 #else
 
-uint64_t KeepRun(const char* pairs, size_t count, char*& out) {
-  return KeepRunNarrow(pairs, count, out);
+size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out) {
+  return KeepRuns(data, pairs, masks, out, KeepRunNarrow);
 }
 
 #endif

@@ -9,14 +9,18 @@
 // Bit k set when pair k of the `count` pairs at `pairs` holds an event.
 uint64_t EventMask(const char* pairs, size_t count);
 
-// The mask of a run of `count` pairs, with the two characters of each of its events written
-// from `out` on and `out` moved past them. `out` has room for the characters of every pair of
-// the run; bytes past the events may be written.
-uint64_t KeepRun(const char* pairs, size_t count, char*& out);
+// The masks of a line of `pairs` pairs at `data`, one for each run of up to kPairsPerRun pairs,
+// into `masks`, with the two characters of each event written from `out` on, in pair order; the
+// events. `out` has room for the characters of every pair of the line; bytes past the events
+// may be written.
+constexpr size_t kPairsPerRun = 64;
+size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out);
 
-// The forms that KeepRun chooses from: one for every processor, and on x86-64 one for those
-// with SSSE3, which packs each block's events with a byte shuffle. Only where the processor has
-// SSSE3 and POPCNT may KeepRunShuffled be called.
+// The forms of one run that KeepLine chooses from, once for the line: the mask of a run of
+// `count` pairs, its events' characters written from `out` on and `out` moved past them. One
+// for every processor, and on x86-64 one for those with SSSE3, which packs each block's events
+// with a byte shuffle. Only where the processor has SSSE3 and POPCNT may KeepRunShuffled be
+// called.
 uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out);
 #if defined(__x86_64__)
 uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out);

@@ -313,7 +313,7 @@ void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int
   }
 }
 
-int32_t JoinGrid(int32_t grid, size_t pairs) {
+int32_t JoinGridSlowly(int32_t grid, size_t pairs) {
   if (grid == kNoGrid || pairs > static_cast<size_t>(kFinestGrid)) return kNoGrid;
   const int64_t n = static_cast<int64_t>(pairs);
   if (grid == 0 || grid == n) return static_cast<int32_t>(n);

@@ -13,7 +13,11 @@
 // distinct keys. 0 until a line joins; kNoGrid once the grid would be finer than kFinestGrid.
 constexpr int32_t kNoGrid = -1;
 constexpr int32_t kFinestGrid = 1 << 20;
-int32_t JoinGrid(int32_t grid, size_t pairs);
+int32_t JoinGridSlowly(int32_t grid, size_t pairs);
+// The measure's lines are mostly of one length, which leaves the grid as it is.
+inline int32_t JoinGrid(int32_t grid, size_t pairs) {
+  return static_cast<size_t>(grid) == pairs ? grid : JoinGridSlowly(grid, pairs);
+}
 
 // Until its measure is sorted, an event's slot in the pointer table holds its sort entry rather
 // than a pointer: the index of its record among the list's records and, in a measure with a grid,

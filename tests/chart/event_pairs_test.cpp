@@ -1,9 +1,11 @@
 // The events of a run of pairs: every form finds the pairs that hold an id other than 00 and
-// packs their characters in pair order, writing nothing past the run's room.
+// packs their characters in pair order, writing nothing past the run's room; a line is kept
+// run by run.
 #include "chart/event_pairs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ Kept KeepWith(KeepForm keep, const std::string& data) {
 }
 
 std::vector<KeepForm> Forms() {
-  std::vector<KeepForm> forms = {KeepRunNarrow, KeepRun};
+  std::vector<KeepForm> forms = {KeepRunNarrow};
 #if defined(__x86_64__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
@@ -75,6 +77,28 @@ TEST(EventPairs, EveryFormKeepsExactlyTheNonZeroPairsInOrder) {
       }
       EXPECT_EQ(EventMask(data.data(), count), expected.mask);
     }
+  }
+}
+
+// A line is its runs of 64 pairs one after the other, each with its own mask.
+TEST(EventPairs, ALineIsKeptRunByRun) {
+  std::mt19937 random(11);
+  for (const size_t count : {0, 1, 63, 64, 65, 128, 130, 300}) {
+    std::string data(2 * count, '0');
+    for (char& c : data) {
+      if (random() % 4 == 0) c = "19AZaz_ "[random() % 8];
+    }
+    std::vector<uint64_t> masks((count + 63) / 64 + 1, 0);
+    std::vector<char> room(2 * count + 16, '#');
+    const size_t events = KeepLine(data.data(), count, masks.data(), room.data());
+    std::string expectedPairs;
+    for (size_t first = 0; first < count; first += 64) {
+      const Kept run = Expected(data.substr(2 * first, 2 * std::min<size_t>(64, count - first)));
+      EXPECT_EQ(masks[first / 64], run.mask) << count << " pairs, run " << first / 64;
+      expectedPairs += run.pairs;
+    }
+    EXPECT_EQ(masks.back(), 0u) << "no mask past the last run";
+    EXPECT_EQ(std::string(room.data(), 2 * events), expectedPairs) << count << " pairs";
   }
 }
 
