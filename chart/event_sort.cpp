@@ -246,21 +246,31 @@ void PlaceBySteps(const uint64_t* entries, int32_t first, int32_t end, BmsEvent*
   }
 }
 
-bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, int32_t grid,
-                 uint64_t* entries) {
-  int32_t next[kBuckets];
-  std::fill(next, next + grid, 0);
+// Counts the entries' steps into next and copies them to entries; whether their channels fall
+// somewhere, which one channel never does.
+template <bool kOneChannel>
+bool CountSteps(BmsEvent* const* table, int32_t count, uint64_t* entries, int32_t* next) {
   uint64_t channel = 0;
   bool falls = false;
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t entry = ReadEntry(table + i);
     entries[i] = entry;
     ++next[StepOf(entry)];
+    if (kOneChannel) continue;
     falls |= ChannelOf(entry) < channel;
     channel = ChannelOf(entry);
   }
+  return falls;
+}
+
+bool SortBySteps(BmsEvent** table, int32_t count, BmsEvent* records, bool oneChannel,
+                 int32_t grid, uint64_t* entries) {
+  int32_t next[kBuckets];
+  std::fill(next, next + grid, 0);
+  const bool falls = oneChannel ? CountSteps<true>(table, count, entries, next)
+                                : CountSteps<false>(table, count, entries, next);
   Run runs[kMostRuns];
-  runs[0] = Run{channel, 0, count};
+  runs[0] = Run{0, 0, count};
   int runCount = 1;
   if (falls) {
     runCount = FindRuns(entries, count, runs);
@@ -299,7 +309,8 @@ void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int
     return Entry{BitsOf(start + e->dPos), static_cast<uint32_t>(e->nChannel), e};
   };
   Item* items = items_.get();
-  if (grid > 0 && grid <= kBuckets && SortBySteps(table, count, records, grid, entries_.get())) {
+  if (grid > 0 && grid <= kBuckets &&
+      SortBySteps(table, count, records, oneChannel, grid, entries_.get())) {
     return;
   }
   if (grid > 0 && oneChannel) {
