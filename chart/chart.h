@@ -45,7 +45,7 @@ struct BmsEvent {
   int32_t nMeasure;
   int32_t nChannel;  // channel code; image events that carry a BgaDef have kBgaDefChannel added
   double dPos;       // 0 <= dPos < 1: index of the event's pair on its line / pairs on the line
-  double dTime;      // milliseconds on the chart's time axis; 0.0 until compiled
+  double dTime;      // milliseconds on the chart's time axis; 0.0 until timed (see Compile)
   union {
     void* pTarget;     // CDSBuffer, CDIB or BgaDef the event acts on; null for an empty slot
     double dBpmValue;  // tempo events: the BPM that holds from this event on
@@ -114,12 +114,13 @@ class CBMS {
   CBMS(const CBMS&) = delete;
   CBMS& operator=(const CBMS&) = delete;
 
-  // Reads the chart file and loads the sounds and images it names. Returns nMeasures (at least
-  // 2), or 0 when the file cannot be read; the chart is then unchanged. measureOffset is added
-  // to every event's measure (the application passes 0).
+  // Reads the chart file, loads the sounds and images it names and times the events it stores
+  // (bCompiled). Returns nMeasures (at least 2), or 0 when the file cannot be read; the chart is
+  // then unchanged. measureOffset is added to every event's measure (the application passes 0).
   int Load(const char* path, int measureOffset);
 
-  // Times the measures and every event. 0, or 1 when the chart has fewer than 3 measures.
+  // Times the measures and every event, unless Load has done so (bCompiled), as it does but when
+  // memory runs out. 0, or 1 when the chart has fewer than 3 measures or memory runs out.
   int Compile();
 
   // Play lists: each builder frees the caller's list and makes a new one, in time order,
