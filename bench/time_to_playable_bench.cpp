@@ -3,9 +3,11 @@
 // them) holds a sound of 0.5 to 3 s, WAV and Ogg Vorbis by turns, written with libsndfile at
 // start-up.
 // Beside it, in the same iterations, libsndfile decodes the same files into memory on one
-// thread: the baseline.
+// thread: the baseline. Neither is timed freeing what it decoded.
 //
-// Counter: playable_vs_sndfile  time to playable / libsndfile's decode of the chart's sounds.
+// Counters: playable_vs_sndfile  time to playable / libsndfile's decode of the chart's sounds;
+//           close_vs_sndfile     closing the chart and the device again, which is not timed
+//                                as part of it, / the same.
 // Run it pinned to one core (taskset -c 0) and on all cores: sounds are decoded ahead on one
 // worker per processor the process may use.
 #include <benchmark/benchmark.h>
@@ -83,41 +85,56 @@ double SecondsOf(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void DecodeWithSndfile(const std::vector<std::string>& paths) {
+// Each file decoded into a block of its own, all of them kept, as the chart keeps its sounds:
+// the caller frees them, untimed.
+void DecodeWithSndfile(const std::vector<std::string>& paths,
+                       std::vector<std::vector<short>>& decoded) {
   for (const std::string& path : paths) {
     SF_INFO info = {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) continue;
-    std::vector<short> pcm(static_cast<std::size_t>(info.frames * info.channels));
-    benchmark::DoNotOptimize(sf_readf_short(file, pcm.data(), info.frames));
+    decoded.emplace_back(static_cast<std::size_t>(info.frames * info.channels));
+    benchmark::DoNotOptimize(sf_readf_short(file, decoded.back().data(), info.frames));
     sf_close(file);
   }
 }
 
-bool MakePlayable(const std::string& path) {
+// The device opened and the chart loaded and compiled, in `playable` seconds; then the chart and
+// the device closed again, in `closed`, which playing would come before.
+bool MakePlayable(const std::string& path, double& playable, double& closed) {
+  const auto start = std::chrono::steady_clock::now();
   CDSound device;
   if (device.Init(BenchWindow()) != 0) return false;
   auto chart = std::make_unique<CBMS>(nullptr, &device);
   const bool ready = chart->Load(path.c_str(), 0) != 0 && chart->Compile() == 0;
+  const auto readyAt = std::chrono::steady_clock::now();
   chart.reset();
   device.Term();
+  playable = std::chrono::duration<double>(readyAt - start).count();
+  closed = std::chrono::duration<double>(std::chrono::steady_clock::now() - readyAt).count();
   return ready;
 }
 
 void BM_TimeToPlayable(benchmark::State& state, const BenchChart* chart) {
   DSoundSetOutput(DSoundOutput::kOffline);
-  DecodeWithSndfile(chart->sounds);  // warms the page cache and the allocator
-  MakePlayable(chart->path);
-  double playable = 0, sndfile = 0;
+  std::vector<std::vector<short>> decoded;
+  DecodeWithSndfile(chart->sounds, decoded);  // warms the page cache and the allocator
+  decoded.clear();
+  double seconds = 0, closing = 0;
+  MakePlayable(chart->path, seconds, closing);
+  double playable = 0, closed = 0, sndfile = 0;
   for (auto _ : state) {
-    sndfile += SecondsOf([&] { DecodeWithSndfile(chart->sounds); });
-    bool ready = false;
-    const double seconds = SecondsOf([&] { ready = MakePlayable(chart->path); });
-    if (!ready) state.SkipWithError("the chart does not load");
+    sndfile += SecondsOf([&] { DecodeWithSndfile(chart->sounds, decoded); });
+    decoded.clear();
+    if (!MakePlayable(chart->path, seconds, closing)) {
+      state.SkipWithError("the chart does not load");
+    }
+    closed += closing;
     playable += seconds;
     state.SetIterationTime(seconds);
   }
   state.counters["playable_vs_sndfile"] = playable / sndfile;
+  state.counters["close_vs_sndfile"] = closed / sndfile;
 }
 
 }  // namespace
