@@ -34,9 +34,10 @@ int CountEvents(const char* data, size_t pairs) {
   return count;
 }
 
+static_assert(kPairsPerRun == kPairsPerMask, "a kept mask is a run's");
+
 // Writes the masks of the `pairs` pairs of the data into the room, and the characters of each
 // event while its run is at hand; the events.
-static_assert(kPairsPerRun == kPairsPerMask, "a kept mask is a run's");
 int KeepEvents(const char* data, size_t pairs, const KeptLines::EventRoom& room) {
   return static_cast<int>(KeepLine(data, pairs, room.masks, room.pairs));
 }
