@@ -52,6 +52,11 @@ struct BmsEvent {
   };
 };
 
+// Where an event lies on the chart, its measure and its position in it as one number: events
+// are ordered by it (CBMS::CompareEvents), and a tempo change applies from its own key on. A
+// measure number is exact as a double, which a caller may keep it as.
+inline double EventKey(double measure, double pos) { return measure + pos; }
+
 // The events of one kind, allocated once at the size the counting pass found. The records and
 // their pointer table live and die together, so they share one block, which pEvents owns.
 // The records stay in file order; the pointer table holds each measure's events together, and

@@ -9,15 +9,9 @@
 #include "chart/event_timer.h"
 #include "chart/timing.h"
 
-namespace {
-
-double KeyOf(const BmsEvent* e) { return e->nMeasure + e->dPos; }
-
-}  // namespace
-
 int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {
-  const double keyA = KeyOf(a);
-  const double keyB = KeyOf(b);
+  const double keyA = EventKey(a->nMeasure, a->dPos);
+  const double keyB = EventKey(b->nMeasure, b->dPos);
   if (keyA != keyB) return keyA < keyB ? -1 : 1;
   if (a->nChannel != b->nChannel) return a->nChannel < b->nChannel ? -1 : 1;
   return 0;

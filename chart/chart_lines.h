@@ -129,6 +129,12 @@ inline bool NoneMatter(const char* p, size_t length) {
   return LaneBits(found) == 0 && (tail & rest) == 0;
 }
 
+// Where a line from `start` that ends at `end` (its LF or zero byte) keeps its bytes up to:
+// before the CR of a CR LF.
+inline const char* BeforeCrLf(const char* start, const char* end) {
+  return *end == '\n' && end > start && end[-1] == '\r' ? end - 1 : end;
+}
+
 }  // namespace chart_lines_detail
 
 // Whether the line at pos_ is as long as the line before and ends at an LF, holding no byte
@@ -150,15 +156,14 @@ inline bool ChartLineReader::EndsAsTheLastLine() const {
 inline size_t ChartLineReader::LineEnd(size_t& contentEnd) {
   using namespace chart_lines_detail;
   const char* start = text_ + pos_;
+  underscores_ = false;
   if (EndsAsTheLastLine()) {
     const char* end = start + lastLength_;
-    underscores_ = false;
-    contentEnd = static_cast<size_t>((end[-1] == '\r' ? end - 1 : end) - text_);
+    contentEnd = static_cast<size_t>(BeforeCrLf(start, end) - text_);
     return static_cast<size_t>(end - text_);
   }
   const char* last = text_ + size_;
   const char* cut = nullptr;
-  underscores_ = false;
   const char* end = start;
   for (;; ++end) {
     end = nonAscii_ ? FindCandidate<false>(end, last) : FindCandidate<true>(end, last);
@@ -168,7 +173,7 @@ inline size_t ChartLineReader::LineEnd(size_t& contentEnd) {
     if (*end == '\t') cut = end;
     if (*end == '_') underscores_ = true;
   }
-  if (cut == nullptr) cut = *end == '\n' && end > start && end[-1] == '\r' ? end - 1 : end;
+  if (cut == nullptr) cut = BeforeCrLf(start, end);
   contentEnd = static_cast<size_t>(cut - text_);
   lastLength_ = static_cast<size_t>(end - start);
   return static_cast<size_t>(end - text_);

@@ -306,7 +306,7 @@ void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int
   const double start = measure;
   const auto bitsOf = [records, start](BmsEvent* const* slot) {
     BmsEvent* e = RecordOf(records, ReadEntry(slot));
-    return Entry{BitsOf(start + e->dPos), static_cast<uint32_t>(e->nChannel), e};
+    return Entry{BitsOf(EventKey(start, e->dPos)), static_cast<uint32_t>(e->nChannel), e};
   };
   Item* items = items_.get();
   if (grid > 0 && grid <= kBuckets &&
@@ -327,7 +327,7 @@ void MeasureSorter::Sort(BmsEvent** table, int32_t count, BmsEvent* records, int
 int32_t JoinGridSlowly(int32_t grid, size_t pairs) {
   if (grid == kNoGrid || pairs > static_cast<size_t>(kFinestGrid)) return kNoGrid;
   const int64_t n = static_cast<int64_t>(pairs);
-  if (grid == 0 || grid == n) return static_cast<int32_t>(n);
+  if (grid == 0) return static_cast<int32_t>(n);
   const int64_t joined = grid / std::gcd(int64_t{grid}, n) * n;
   return joined > kFinestGrid ? kNoGrid : static_cast<int32_t>(joined);
 }

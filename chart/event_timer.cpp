@@ -17,7 +17,8 @@ bool EventTimer::Prepare(const CBMS& chart) {
     for (; c < bpm.nStored && bpm.ppSorted[c]->nMeasure == m; ++c) {
       const BmsEvent& change = *bpm.ppSorted[c];
       msPerMeasure = kMeasureMsAtOneBpm / change.dBpmValue;
-      changes_[c] = Change{change.nMeasure + change.dPos, change.dPos, change.dTime, msPerMeasure};
+      const double key = EventKey(change.nMeasure, change.dPos);
+      changes_[c] = Change{key, change.dPos, change.dTime, msPerMeasure};
     }
     measures_[m].endChange = c;
   }

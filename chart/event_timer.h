@@ -34,7 +34,7 @@ class EventTimer {
     static MeasureClock Untimed() { return MeasureClock(kUntimed, 0, nullptr); }
 
     double TimeOf(double pos) {
-      after_ = After(after_, end_, number_ + pos);
+      after_ = After(after_, end_, EventKey(number_, pos));
       if (after_ == first_) return msPerStart_ * pos + start_;
       const Change& change = after_[-1];
       return (change.msPerMeasure * length_) * (pos - change.pos) + change.time;
@@ -50,7 +50,7 @@ class EventTimer {
           after_(first_),
           end_(changes + measure.endChange) {}
 
-    double number_;
+    double number_;      // the measure's
     double msPerStart_;  // the measure's milliseconds at its starting tempo
     double start_;
     double length_;
