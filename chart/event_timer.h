@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "chart/chart.h"
@@ -25,7 +26,8 @@ class EventTimer {
   bool Prepare(const CBMS& chart);
 
   // Times events of one measure given in order of position, as a line's are: each looks on
-  // from the changes that the one before it passed.
+  // from the changes that the one before it passed. The time goes on from the change at hand,
+  // or from the measure's start as from a change at position 0, until the next change's key.
   class MeasureClock {
    public:
     MeasureClock(const EventTimer& timer, int32_t measure)
@@ -34,29 +36,43 @@ class EventTimer {
     static MeasureClock Untimed() { return MeasureClock(kUntimed, 0, nullptr); }
 
     double TimeOf(double pos) {
-      after_ = After(after_, end_, EventKey(number_, pos));
-      if (after_ == first_) return msPerStart_ * pos + start_;
-      const Change& change = after_[-1];
-      return (change.msPerMeasure * length_) * (pos - change.pos) + change.time;
+      const double key = EventKey(number_, pos);
+      if (key >= nextKey_) Pass(key);
+      return msPerMeasure_ * (pos - from_) + fromTime_;
     }
 
    private:
     MeasureClock(const Measure& measure, int32_t number, const Change* changes)
         : number_(number),
-          msPerStart_(measure.msPerMeasure * measure.length),
-          start_(measure.start),
           length_(measure.length),
-          first_(changes + measure.firstChange),
-          after_(first_),
-          end_(changes + measure.endChange) {}
+          msPerMeasure_(measure.msPerMeasure * measure.length),
+          from_(0.0),
+          fromTime_(measure.start),
+          after_(changes + measure.firstChange),
+          end_(changes + measure.endChange),
+          nextKey_(NextKey()) {}
 
-    double number_;      // the measure's
-    double msPerStart_;  // the measure's milliseconds at its starting tempo
-    double start_;
+    // Past the changes at or before `key`, whose last the time then goes on from.
+    void Pass(double key) {
+      after_ = After(after_, end_, key);
+      const Change& change = after_[-1];
+      msPerMeasure_ = change.msPerMeasure * length_;
+      from_ = change.pos;
+      fromTime_ = change.time;
+      nextKey_ = NextKey();
+    }
+    double NextKey() const {
+      return after_ != end_ ? after_->key : std::numeric_limits<double>::infinity();
+    }
+
+    double number_;  // the measure's
     double length_;
-    const Change* first_;
+    double msPerMeasure_;  // times the measure's length, from the change at hand on
+    double from_;          // the change's position
+    double fromTime_;
     const Change* after_;
     const Change* end_;
+    double nextKey_;
   };
 
   double TimeOf(int32_t measure, double pos) const {
