@@ -62,9 +62,7 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
 int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
                        KeptChart& chart) {
   const ChannelKind kind = ChannelKindOf(nChannel);
-  const bool timed =
-      kind == ChannelKind::kBgm || kind == ChannelKind::kImage || kind == ChannelKind::kKey;
-  KeptLines& kept = timed ? chart.events : chart.tempo;
+  KeptLines& kept = chart.LinesOf(kind);
   BmsEventList* list = ListOfKind(kind);
   const size_t pairs = PairCount(nDataLength);
   int count = 1;
@@ -90,12 +88,11 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   return count;
 }
 
-void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions,
-                        const EventTimer* timer) {
+void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
   } else {
-    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions.For(line.nPairs), timer);
+    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions);
   }
 }
 
@@ -104,27 +101,32 @@ namespace {
 // A kept pair has two characters, neither of them a NUL.
 int IdOfPair(const char* pair) { return IdValueOf(pair[0]) * kObjectIdRadix + IdValueOf(pair[1]); }
 
-// Pair i of n lies at position i / n, looked up in `positions` when there is a table for n, and
-// i * (grid / n) steps into its measure's grid, which n divides. The line's measure's share of
-// the pointer table is filled from where its last line left it with sort entries of the records
-// written; the counting pass made room there for every event the line keeps. `resolve` fills in
-// what an event acts on, and says whether it is stored at all; it is chosen once per line rather
-// than per event. Each event is timed by `clock` as it is written, a line's events in the
-// order of their positions.
-template <bool kStream, typename Resolve>
-void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* positions,
-                     EventTimer::MeasureClock clock, Resolve resolve) {
+// Pair i of n lies at position i / n, looked up in a table for n where there is one, else
+// divided out.
+struct LookedUpPositions {
+  const double* table;
+  double operator()(size_t i) const { return table[i]; }
+};
+struct DividedPositions {
+  double pairs;
+  double operator()(size_t i) const { return static_cast<double>(i) / pairs; }
+};
+
+// Pair i of the line lies at positionOf(i) and i * stepsPerPair steps into its measure's grid.
+// The line's measure's share of the pointer table is filled from where its last line left it
+// with sort entries of the records written; the counting pass made room there for every event
+// the line keeps. `resolve` fills in what an event acts on, and says whether it is stored at
+// all; it is chosen once per list rather than per event. Each event is timed by `clock` as it
+// is written, a line's events in the order of their positions.
+template <bool kStream, typename PositionOf, typename Resolve>
+void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positionOf,
+                     uint32_t stepsPerPair, EventTimer::MeasureClock clock, Resolve resolve) {
   // The entries are written as bytes, which could be the line's or the list's own: their fields
   // are read first.
   const int m = line.nMeasure;
   const int channel = line.nChannel;
   const size_t pairCount = line.nPairs;
   const uint64_t* const masks = line.pMasks;
-  const double pairs = static_cast<double>(pairCount);
-  const int32_t grid = list.nMeasureGrid[m];
-  // The line joined the grid, which n then divides; both fit 32 bits, whose division is faster.
-  const uint32_t stepsPerPair =
-      grid > 0 ? static_cast<uint32_t>(grid) / static_cast<uint32_t>(pairCount) : 0;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
   const int32_t first = list.nMeasureNext[m];
@@ -134,7 +136,7 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
     for (uint64_t mask = masks[run / kPairsPerMask]; mask != 0; mask &= mask - 1, pair += 2) {
       const size_t i = run + static_cast<size_t>(__builtin_ctzll(mask));
-      const double pos = positions != nullptr ? positions[i] : static_cast<double>(i) / pairs;
+      const double pos = positionOf(i);
       BmsEvent event{m, channel, pos, clock.TimeOf(pos), {nullptr}};
       if (!resolve(pair, event)) continue;
       WriteRecord(records + record, event, kStream);
@@ -146,61 +148,98 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, const double* pos
   list.nStored = record;
 }
 
-// The line's events, written past the caches when its list's records are (StreamsRecords).
-template <typename Resolve>
-void StoreLine(BmsEventList& list, const KeptLine& line, const double* positions,
-               const EventTimer* timer, Resolve resolve) {
-  const EventTimer::MeasureClock clock = timer != nullptr
-                                             ? EventTimer::MeasureClock(*timer, line.nMeasure)
-                                             : EventTimer::MeasureClock::Untimed();
-  if (StreamsRecords(list)) {
-    StoreLineEvents<true>(list, line, positions, clock, resolve);
+// One line of a list whose records are written past the caches when kStream: its events timed
+// by its measure's clock (0.0 without a timer); once the measure's last line is in, its share is
+// put in order while its slots are still in the caches. The background list holds channel 01
+// alone (oneChannel).
+template <bool kStream, typename Resolve>
+void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
+               PairPositions& positions, const EventTimer* timer, bool oneChannel,
+               Resolve resolve) {
+  const int m = line.nMeasure;
+  // The line joined its measure's grid, which its pair count then divides.
+  const LinePlaces places = positions.For(line.nPairs, list.nMeasureGrid[m]);
+  const EventTimer::MeasureClock clock = timer != nullptr ? EventTimer::MeasureClock(*timer, m)
+                                                          : EventTimer::MeasureClock::Untimed();
+  if (places.positions != nullptr) {
+    StoreLineEvents<kStream>(list, line, LookedUpPositions{places.positions}, places.stepsPerPair,
+                             clock, resolve);
   } else {
-    StoreLineEvents<false>(list, line, positions, clock, resolve);
+    StoreLineEvents<kStream>(list, line, DividedPositions{static_cast<double>(line.nPairs)},
+                             places.stepsPerPair, clock, resolve);
+  }
+  if (--list.nMeasureLines[m] == 0) {
+    const int32_t first = list.nMeasureStart[m];
+    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, list.pEvents, m, oneChannel,
+                list.nMeasureGrid[m]);
   }
 }
 
 }  // namespace
 
-// Tempo events whose BPM is unusable (see IsUsableBpm) are not stored. Once the measure's last
-// line is in, its share is put in order while its slots are still in the caches.
-void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                       const double* positions, const EventTimer* timer) {
-  BmsEventList& list = *ListOfKind(kind);
+// Tempo events whose BPM is unusable (see IsUsableBpm) are not stored.
+template <typename Store>
+void CBMS::WithResolver(ChannelKind kind, Store store) {
   switch (kind) {
     case ChannelKind::kBpmInPair:
-      StoreLine(list, line, positions, timer, [](const char* pair, BmsEvent& e) {
+      store([](const char* pair, BmsEvent& e) {
         e.dBpmValue = ReadHexPair(pair);
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kBpmFromTable:
-      StoreLine(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
+      store([this](const char* pair, BmsEvent& e) {
         e.dBpmValue = dBpmTable[IdOfPair(pair)];
         return IsUsableBpm(e.dBpmValue);
       });
       break;
     case ChannelKind::kImage:
-      StoreLine(list, line, positions, timer, [this](const char* pair, BmsEvent& e) {
+      store([this](const char* pair, BmsEvent& e) {
         ResolveImage(IdOfPair(pair), e);
         return true;
       });
       break;
     default: {
       CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
-      StoreLine(list, line, positions, timer, [sounds](const char* pair, BmsEvent& e) {
+      store([sounds](const char* pair, BmsEvent& e) {
         e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
         return true;
       });
     }
   }
-  const int m = line.nMeasure;
-  if (--list.nMeasureLines[m] == 0) {
-    const int32_t first = list.nMeasureStart[m];
-    // The background list holds channel 01 alone.
-    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, list.pEvents, m,
-                kind == ChannelKind::kBgm, list.nMeasureGrid[m]);
-  }
+}
+
+void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
+                       PairPositions& positions) {
+  BmsEventList& list = *ListOfKind(kind);
+  const bool oneChannel = kind == ChannelKind::kBgm;
+  WithResolver(kind, [&](auto resolve) {
+    if (StreamsRecords(list)) {
+      StoreLine<true>(list, line, sorter, positions, nullptr, oneChannel, resolve);
+    } else {
+      StoreLine<false>(list, line, sorter, positions, nullptr, oneChannel, resolve);
+    }
+  });
+}
+
+// Whether records stream, and what resolves an event, are the same for every line.
+void CBMS::StoreLines(ChannelKind kind, const KeptLines& lines, MeasureSorter& sorter,
+                      PairPositions& positions, const EventTimer* timer) {
+  BmsEventList& list = *ListOfKind(kind);
+  const bool oneChannel = kind == ChannelKind::kBgm;
+  WithResolver(kind, [&](auto resolve) {
+    KeptLines::Reader reader(lines);
+    KeptLine line;
+    if (StreamsRecords(list)) {
+      while (reader.Next(line)) {
+        StoreLine<true>(list, line, sorter, positions, timer, oneChannel, resolve);
+      }
+    } else {
+      while (reader.Next(line)) {
+        StoreLine<false>(list, line, sorter, positions, timer, oneChannel, resolve);
+      }
+    }
+  });
 }
 
 void CBMS::StoreLength(int nMeasure, const char* pszData) {

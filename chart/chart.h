@@ -142,10 +142,13 @@ class CBMS {
   // Returns the events counted (1 for channel 02); -1 when memory runs out.
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
                    KeptChart& kept);
-  // One kept channel line of the storing pass; a measure whose last line this is gets sorted.
-  // With a timer, the events are timed as they are stored.
-  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions,
-                    const EventTimer* timer);
+  // One kept channel line of the storing pass, a measure length or tempo changes, stored
+  // untimed; a measure whose last line this is gets sorted.
+  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions);
+  // The kept lines of one event list (kind: kBgm, kImage or kKey), all of whose lines they are;
+  // with a timer, the events are timed as they are stored.
+  void StoreLines(ChannelKind kind, const KeptLines& lines, MeasureSorter& sorter,
+                  PairPositions& positions, const EventTimer* timer);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
@@ -188,7 +191,11 @@ class CBMS {
   void LoadSounds();
   void StoreLength(int nMeasure, const char* pszData);
   void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                   const double* positions, const EventTimer* timer);
+                   PairPositions& positions);
+  // Calls store(resolve) with what fills in what an event of `kind` acts on, which also says
+  // whether the event is stored at all.
+  template <typename Store>
+  void WithResolver(ChannelKind kind, Store store);
   void ResolveImage(int id, BmsEvent& event);
   void* ImageOf(int id) const;
   BmsEventList* ListOfKind(ChannelKind kind);

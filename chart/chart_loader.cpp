@@ -3,9 +3,10 @@
 // lists and keeps what the storing pass needs of the lines; the chart's images and sounds
 // loaded into the device slots; then a storing pass over the kept lines that takes the header
 // values and stores the events, each measure sorted as soon as it is stored. The lines that
-// times depend on are stored first; the measures and tempo changes are then timed, and every
-// other event is timed as it is stored, so that Compile has nothing left to do and the records,
-// too many for the caches on a large chart, are written once and not read again to be timed.
+// times depend on are stored first; the measures and tempo changes are then timed, and the
+// other lines are stored list by list, every event timed as it is stored, so that Compile has
+// nothing left to do and the records, too many for the caches on a large chart, are written
+// once and not read again to be timed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "chart/channels.h"
 #include "chart/chart.h"
 #include "chart/chart_file_reader.h"
 #include "chart/chart_lines.h"
@@ -84,16 +86,16 @@ bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, 
   return !file.Failed();
 }
 
+// The lines that times depend on, which are not timed as they are stored.
 void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
-                    MeasureSorter& sorter, const EventTimer* timer) {
+                    MeasureSorter& sorter, PairPositions& positions) {
   KeptLines::Reader lines(kept);
-  PairPositions positions;
   KeptLine line;
   while (lines.Next(line)) {
     if (line.kind == KeptKind::kHeader) {
       RunStoringCommand(chart, state, line.pszText, line.nTextLength);
     } else {
-      chart.StoreChannel(line, sorter, positions, timer);
+      chart.StoreChannel(line, sorter, positions);
     }
   }
 }
@@ -122,11 +124,14 @@ int CBMS::Load(const char* path, int measureOffset) {
   nMeasures += 2;
   LoadImages();
   LoadSounds();
-  RunStoringPass(*this, state, kept.tempo, sorter, nullptr);
+  PairPositions positions;
+  RunStoringPass(*this, state, kept.tempo, sorter, positions);
   bpmList.CloseGaps(lastMeasure);
   EventTimer timer;
   bCompiled = TimeTempo(timer);
-  RunStoringPass(*this, state, kept.events, sorter, bCompiled ? &timer : nullptr);
+  for (ChannelKind kind : {ChannelKind::kBgm, ChannelKind::kImage, ChannelKind::kKey}) {
+    StoreLines(kind, kept.LinesOf(kind), sorter, positions, bCompiled ? &timer : nullptr);
+  }
   FinishRecords();
   for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
   return nMeasures;

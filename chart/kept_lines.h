@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chart/channels.h"
 #include "chart/spool.h"
 
 enum class KeptKind : uint8_t {
@@ -113,11 +114,23 @@ class KeptLines {
   size_t startedBytes_ = 0;
 };
 
-// A chart's kept lines in two spools, each in file order: the lines that times depend on (the
-// header lines, the measure lengths and the tempo lines), stored first, and the lines of the
-// other events, stored once the measures and tempo changes are timed, so that each of their
-// events is timed as it is stored. No line of the one depends on a line of the other.
+// A chart's kept lines in spools, each in file order: the lines that times depend on (the
+// header lines, the measure lengths and the tempo lines), stored first, and the lines of each
+// other event list, stored once the measures and tempo changes are timed, so that each of their
+// events is timed as it is stored. No line of one spool depends on a line of another, and a
+// list's spool holds nothing but its lines, which are then stored without asking their kind.
 struct KeptChart {
   KeptLines tempo;
-  KeptLines events;
+  KeptLines bgm;
+  KeptLines images;
+  KeptLines keys;
+
+  KeptLines& LinesOf(ChannelKind kind) {
+    switch (kind) {
+      case ChannelKind::kBgm: return bgm;
+      case ChannelKind::kImage: return images;
+      case ChannelKind::kKey: return keys;
+      default: return tempo;
+    }
+  }
 };
