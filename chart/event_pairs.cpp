@@ -3,7 +3,9 @@
 // turn per event, each a load and a store that waits for it and a loop exit that is rarely
 // foreseen; where the processor has SSSE3's byte shuffle (x86-64 has only SSE2 for sure, so it
 // is asked once), each block's events are moved to its front by a shuffle looked up by the
-// block's mask, and the block is stored whole.
+// block's mask, and the block is stored whole. Where it also has AVX, the same code is built
+// again in AVX's encoding, whose instructions leave their sources as they are: the SSE
+// encoding copies a register before nearly every comparison here.
 #include "chart/event_pairs.h"
 
 #include <algorithm>
@@ -57,8 +59,10 @@ uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out) {
 
 namespace {
 
+// Inlined wherever it is used, so that the run's form is inlined in the caller's encoding.
 template <typename Run>
-inline size_t KeepRuns(const char* data, size_t pairs, uint64_t* masks, char* out, Run run) {
+inline __attribute__((always_inline)) size_t KeepRuns(const char* data, size_t pairs,
+                                                      uint64_t* masks, char* out, Run run) {
   char* const start = out;
   for (size_t first = 0; first < pairs; first += kPairsPerRun) {
     *masks++ = run(data + 2 * first, std::min(kPairsPerRun, pairs - first), out);
@@ -73,6 +77,9 @@ inline size_t KeepRuns(const char* data, size_t pairs, uint64_t* masks, char* ou
 namespace {
 
 #define SHUFFLE_TARGET __attribute__((target("ssse3,popcnt")))
+#define SHUFFLE_VEX_TARGET __attribute__((target("avx,popcnt")))
+// Built into each of the two forms, in its own encoding.
+#define SHUFFLE_INLINE SHUFFLE_TARGET inline __attribute__((always_inline))
 
 // For each mask of 8 pairs, the byte order that puts its pairs' bytes first, in pair order.
 struct PackOrders {
@@ -95,7 +102,7 @@ constexpr PackOrders MakePackOrders() {
 constexpr PackOrders kPackOrders = MakePackOrders();
 
 // Writes the 16 bytes of `block` with the pairs of `mask` (8 bits) first; past those pairs.
-SHUFFLE_TARGET char* PackPairs(ByteBlock block, uint32_t mask, char* out) {
+SHUFFLE_INLINE char* PackPairs(ByteBlock block, uint32_t mask, char* out) {
   const ByteBlock order = LoadBlock(reinterpret_cast<const char*>(kPackOrders.bytes[mask]));
   const SignedBytes packed = __builtin_ia32_pshufb128(reinterpret_cast<SignedBytes>(block),
                                                       reinterpret_cast<SignedBytes>(order));
@@ -103,16 +110,21 @@ SHUFFLE_TARGET char* PackPairs(ByteBlock block, uint32_t mask, char* out) {
   return out + 2 * __builtin_popcount(mask);
 }
 
-bool HasByteShuffle() {
-  static const bool has = [] {
+enum class PackForm { kNarrow, kShuffled, kShuffledVex };
+
+PackForm PackFormHere() {
+  static const PackForm form = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    if (!__builtin_cpu_supports("ssse3") || !__builtin_cpu_supports("popcnt")) {
+      return PackForm::kNarrow;
+    }
+    return __builtin_cpu_supports("avx") ? PackForm::kShuffledVex : PackForm::kShuffled;
   }();
-  return has;
+  return form;
 }
 
 // 16 pairs at a time, then 8, then the narrow form for the rest.
-SHUFFLE_TARGET inline uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
+SHUFFLE_INLINE uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
   char* out = kept;
   uint64_t mask = 0;
   size_t k = 0;
@@ -141,15 +153,36 @@ SHUFFLE_TARGET size_t KeepLineShuffled(const char* data, size_t pairs, uint64_t*
   return KeepRuns(data, pairs, masks, out, ShuffleRun);
 }
 
-}  // namespace
+SHUFFLE_VEX_TARGET size_t KeepLineShuffledVex(const char* data, size_t pairs, uint64_t* masks,
+                                              char* out) {
+  return KeepRuns(data, pairs, masks, out, ShuffleRun);
+}
 
-uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out) {
+SHUFFLE_TARGET uint64_t ShuffleRunSse(const char* pairs, size_t count, char*& out) {
   return ShuffleRun(pairs, count, out);
 }
 
+SHUFFLE_VEX_TARGET uint64_t ShuffleRunVex(const char* pairs, size_t count, char*& out) {
+  return ShuffleRun(pairs, count, out);
+}
+
+}  // namespace
+
+uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out) {
+  return ShuffleRunSse(pairs, count, out);
+}
+
+uint64_t KeepRunShuffledVex(const char* pairs, size_t count, char*& out) {
+  return ShuffleRunVex(pairs, count, out);
+}
+
 size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out) {
-  return HasByteShuffle() ? KeepLineShuffled(data, pairs, masks, out)
-                          : KeepRuns(data, pairs, masks, out, KeepRunNarrow);
+  switch (PackFormHere()) {
+    case PackForm::kShuffledVex: return KeepLineShuffledVex(data, pairs, masks, out);
+    case PackForm::kShuffled: return KeepLineShuffled(data, pairs, masks, out);
+    case PackForm::kNarrow: break;
+  }
+  return KeepRuns(data, pairs, masks, out, KeepRunNarrow);
 }
 
 #else

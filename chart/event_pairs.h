@@ -19,9 +19,10 @@ size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out);
 // The forms of one run that KeepLine chooses from, once for the line: the mask of a run of
 // `count` pairs, its events' characters written from `out` on and `out` moved past them. One
 // for every processor, and on x86-64 one for those with SSSE3, which packs each block's events
-// with a byte shuffle. Only where the processor has SSSE3 and POPCNT may KeepRunShuffled be
-// called.
+// with a byte shuffle, and the same in AVX's encoding. Only where the processor has SSSE3 and
+// POPCNT may KeepRunShuffled be called, and KeepRunShuffledVex only where it also has AVX.
 uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out);
 #if defined(__x86_64__)
 uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out);
+uint64_t KeepRunShuffledVex(const char* pairs, size_t count, char*& out);
 #endif

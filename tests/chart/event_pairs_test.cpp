@@ -50,6 +50,7 @@ std::vector<KeepForm> Forms() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
     forms.push_back(KeepRunShuffled);
+    if (__builtin_cpu_supports("avx")) forms.push_back(KeepRunShuffledVex);
   }
 #endif
   return forms;
