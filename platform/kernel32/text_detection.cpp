@@ -18,15 +18,16 @@ constexpr std::size_t kSampleBytes = 64 * 1024;
 
 using WordPair = std::uint64_t __attribute__((vector_size(16)));
 
-// Where the next byte from 0x80 up lies in [p, end), or end. 64 bytes a step, ORed together as
-// 16-byte vectors, then eight: most charts are ASCII but for a few header lines, and this scan
-// is all that they cost.
+// Where the next byte from 0x80 up lies in [p, end), or end. 128 bytes a step, ORed together
+// as 16-byte vectors, then eight: most charts are ASCII but for a few header lines, and this
+// scan is all that they cost. Steps of 64 bytes left the scan waiting on its loop.
 const char* FindNonAscii(const char* p, const char* end) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  for (; end - p >= 64; p += 64) {
-    WordPair blocks[4];
+  for (; end - p >= 128; p += 128) {
+    WordPair blocks[8];
     std::memcpy(blocks, p, sizeof blocks);
-    const WordPair any = blocks[0] | blocks[1] | blocks[2] | blocks[3];
+    const WordPair any = (blocks[0] | blocks[1]) | (blocks[2] | blocks[3]) |
+                         ((blocks[4] | blocks[5]) | (blocks[6] | blocks[7]));
     if (((any[0] | any[1]) & kHighBits) != 0) break;
   }
   for (; end - p >= 8; p += 8) {

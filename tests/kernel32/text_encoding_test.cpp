@@ -39,6 +39,17 @@ TEST(TextEncoding, TextInPiecesIsDecidedAsTheWholeText) {
   }
 }
 
+// The scan for bytes outside ASCII goes many bytes a step: one such character anywhere in a
+// long ASCII text, at every offset into a step and across steps, is still found.
+TEST(TextEncoding, OneCharacterOutsideAsciiIsFoundWhereverItLies) {
+  ScopedEncodingOverride none(nullptr);
+  const std::string ascii(300, 'a');
+  for (size_t at = 0; at + 1 < ascii.size(); ++at) {
+    const std::string text = ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at);
+    EXPECT_EQ(Detect(text), kCodePageUtf8) << "at " << at;
+  }
+}
+
 TEST(TextEncoding, FallsBackToCp932WhereTheBytesDoNotDecide) {
   ScopedEncodingOverride none(nullptr);
   struct Case {
