@@ -148,11 +148,11 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positi
   list.nStored = record;
 }
 
-// One line of a list whose records are written past the caches when kStream: its events timed
-// by its measure's clock (0.0 without a timer); once the measure's last line is in, its share is
-// put in order while its slots are still in the caches. The background list holds channel 01
-// alone (oneChannel).
-template <bool kStream, typename Resolve>
+// One line of a list: its events timed by its measure's clock (0.0 without a timer) and
+// written past the caches when its list's records are (StreamsRecords); once the measure's
+// last line is in, its share is put in order while its slots are still in the caches. The
+// background list holds channel 01 alone (oneChannel).
+template <typename Resolve>
 void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
                PairPositions& positions, const EventTimer* timer, bool oneChannel,
                Resolve resolve) {
@@ -161,12 +161,17 @@ void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
   const LinePlaces places = positions.For(line.nPairs, list.nMeasureGrid[m]);
   const EventTimer::MeasureClock clock = timer != nullptr ? EventTimer::MeasureClock(*timer, m)
                                                           : EventTimer::MeasureClock::Untimed();
+  const auto store = [&](auto positionOf) {
+    if (StreamsRecords(list)) {
+      StoreLineEvents<true>(list, line, positionOf, places.stepsPerPair, clock, resolve);
+    } else {
+      StoreLineEvents<false>(list, line, positionOf, places.stepsPerPair, clock, resolve);
+    }
+  };
   if (places.positions != nullptr) {
-    StoreLineEvents<kStream>(list, line, LookedUpPositions{places.positions}, places.stepsPerPair,
-                             clock, resolve);
+    store(LookedUpPositions{places.positions});
   } else {
-    StoreLineEvents<kStream>(list, line, DividedPositions{static_cast<double>(line.nPairs)},
-                             places.stepsPerPair, clock, resolve);
+    store(DividedPositions{static_cast<double>(line.nPairs)});
   }
   if (--list.nMeasureLines[m] == 0) {
     const int32_t first = list.nMeasureStart[m];
@@ -212,32 +217,20 @@ void CBMS::WithResolver(ChannelKind kind, Store store) {
 void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
                        PairPositions& positions) {
   BmsEventList& list = *ListOfKind(kind);
-  const bool oneChannel = kind == ChannelKind::kBgm;
   WithResolver(kind, [&](auto resolve) {
-    if (StreamsRecords(list)) {
-      StoreLine<true>(list, line, sorter, positions, nullptr, oneChannel, resolve);
-    } else {
-      StoreLine<false>(list, line, sorter, positions, nullptr, oneChannel, resolve);
-    }
+    StoreLine(list, line, sorter, positions, nullptr, kind == ChannelKind::kBgm, resolve);
   });
 }
 
-// Whether records stream, and what resolves an event, are the same for every line.
+// What resolves an event is the same for every line.
 void CBMS::StoreLines(ChannelKind kind, const KeptLines& lines, MeasureSorter& sorter,
                       PairPositions& positions, const EventTimer* timer) {
   BmsEventList& list = *ListOfKind(kind);
-  const bool oneChannel = kind == ChannelKind::kBgm;
   WithResolver(kind, [&](auto resolve) {
     KeptLines::Reader reader(lines);
     KeptLine line;
-    if (StreamsRecords(list)) {
-      while (reader.Next(line)) {
-        StoreLine<true>(list, line, sorter, positions, timer, oneChannel, resolve);
-      }
-    } else {
-      while (reader.Next(line)) {
-        StoreLine<false>(list, line, sorter, positions, timer, oneChannel, resolve);
-      }
+    while (reader.Next(line)) {
+      StoreLine(list, line, sorter, positions, timer, kind == ChannelKind::kBgm, resolve);
     }
   });
 }
