@@ -123,28 +123,33 @@ PackForm PackFormHere() {
   return form;
 }
 
-// 16 pairs at a time, then 8, then the narrow form for the rest.
+// The run's mask first, 16 pairs at a time, then 8, then the narrow form for the rest; then
+// each block of 8 pairs is packed at its place, which the events before it in the mask give.
+// The places do not wait on one another: moving on past each block's events in turn would make
+// every store wait for the count of the block before.
 SHUFFLE_INLINE uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
-  char* out = kept;
   uint64_t mask = 0;
   size_t k = 0;
   for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
-    const ByteBlock first = LoadBlock(pairs + 2 * k);
-    const ByteBlock second = LoadBlock(pairs + 2 * k + kBlockBytes);
-    const uint32_t bits = PairBits(NonZeroDigits(first), NonZeroDigits(second));
-    out = PackPairs(first, bits & 0xFF, out);
-    out = PackPairs(second, bits >> 8, out);
+    const uint32_t bits = PairBits(NonZeroDigits(LoadBlock(pairs + 2 * k)),
+                                   NonZeroDigits(LoadBlock(pairs + 2 * k + kBlockBytes)));
     mask |= uint64_t{bits} << k;
   }
   if (k + kPairsPerBlock <= count) {
-    const uint32_t bits = BlockEvents(pairs + 2 * k);
-    out = PackPairs(LoadBlock(pairs + 2 * k), bits, out);
-    mask |= uint64_t{bits} << k;
+    mask |= uint64_t{BlockEvents(pairs + 2 * k)} << k;
     k += kPairsPerBlock;
   }
+  char* const out = kept;
+  for (size_t block = 0; block < k; block += kPairsPerBlock) {
+    const uint64_t before = mask & ((uint64_t{1} << block) - 1);
+    PackPairs(LoadBlock(pairs + 2 * block), static_cast<uint32_t>(mask >> block) & 0xFF,
+              out + 2 * __builtin_popcountll(before));
+  }
+  // The rest's characters after the blocks', whose stores may reach past their events.
+  char* rest = out + 2 * __builtin_popcountll(mask);
   // A full run leaves no rest, and a mask shifted by all its 64 bits is undefined.
-  if (k < count) mask |= KeepRunNarrow(pairs + 2 * k, count - k, out) << k;
-  kept = out;
+  if (k < count) mask |= KeepRunNarrow(pairs + 2 * k, count - k, rest) << k;
+  kept = rest;
   return mask;
 }
 
