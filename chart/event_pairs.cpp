@@ -101,13 +101,12 @@ constexpr PackOrders MakePackOrders() {
 
 constexpr PackOrders kPackOrders = MakePackOrders();
 
-// Writes the 16 bytes of `block` with the pairs of `mask` (8 bits) first; past those pairs.
-SHUFFLE_INLINE char* PackPairs(ByteBlock block, uint32_t mask, char* out) {
+// Writes the 16 bytes of `block` with the pairs of `mask` (8 bits) first.
+SHUFFLE_INLINE void PackPairs(ByteBlock block, uint32_t mask, char* out) {
   const ByteBlock order = LoadBlock(reinterpret_cast<const char*>(kPackOrders.bytes[mask]));
   const SignedBytes packed = __builtin_ia32_pshufb128(reinterpret_cast<SignedBytes>(block),
                                                       reinterpret_cast<SignedBytes>(order));
   std::memcpy(out, &packed, sizeof packed);
-  return out + 2 * __builtin_popcount(mask);
 }
 
 enum class PackForm { kNarrow, kShuffled, kShuffledVex };
