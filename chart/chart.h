@@ -14,10 +14,11 @@
 // Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_file_reader.cpp (the
 // file in pieces), chart_lines.h (lines and their kinds), kept_lines.cpp (what the counting
 // pass keeps for the storing pass, in a spool.cpp), channel_events.cpp (one channel line
-// counted or stored), channels.cpp (the channel table), header_commands.cpp (the # keywords),
-// text_helpers.cpp (text and ids), chart_compiler.cpp (Compile), event_sort.cpp (event order),
-// play_lists.cpp (play lists), play_records.h (what a play record holds for an event or a
-// measure).
+// counted or stored), event_pairs.cpp (which pairs of a line hold events), pair_positions.h
+// (where a line's pairs lie), channels.cpp (the channel table), header_commands.cpp (the #
+// keywords), text_helpers.cpp (text and ids), event_timer.cpp (the time of an event),
+// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists),
+// play_records.h (what a play record holds for an event or a measure).
 #pragma once
 
 #include <cstddef>

@@ -28,10 +28,10 @@ uint32_t BlockEvents(const char* pairs) {
   return PairBits(NonZeroDigits(LoadBlock(pairs)), ByteBlock{});
 }
 
-}  // namespace
-
-// 16 pairs at a time, then 8, then the rest one by one.
-uint64_t EventMask(const char* pairs, size_t count) {
+// The mask of the whole blocks among the `count` pairs, 16 pairs at a time, then 8; `blocks` is
+// how many pairs they hold. Inlined wherever it is used, in the caller's encoding.
+inline __attribute__((always_inline)) uint64_t BlocksMask(const char* pairs, size_t count,
+                                                          size_t& blocks) {
   uint64_t mask = 0;
   size_t k = 0;
   for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
@@ -44,6 +44,16 @@ uint64_t EventMask(const char* pairs, size_t count) {
     mask |= uint64_t{BlockEvents(pairs + 2 * k)} << k;
     k += kPairsPerBlock;
   }
+  blocks = k;
+  return mask;
+}
+
+}  // namespace
+
+// The whole blocks, then the rest one by one.
+uint64_t EventMask(const char* pairs, size_t count) {
+  size_t k;
+  uint64_t mask = BlocksMask(pairs, count, k);
   for (; k < count; ++k) mask |= uint64_t{IsNonZeroId(pairs + 2 * k)} << k;
   return mask;
 }
@@ -122,22 +132,13 @@ PackForm PackFormHere() {
   return form;
 }
 
-// The run's mask first, 16 pairs at a time, then 8, then the narrow form for the rest; then
-// each block of 8 pairs is packed at its place, which the events before it in the mask give.
-// The places do not wait on one another: moving on past each block's events in turn would make
-// every store wait for the count of the block before.
+// The mask of the run's whole blocks first; then each block of 8 pairs is packed at its place,
+// which the events before it in the mask give, and the narrow form takes the rest. The places
+// do not wait on one another: moving on past each block's events in turn would make every
+// store wait for the count of the block before.
 SHUFFLE_INLINE uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
-  uint64_t mask = 0;
-  size_t k = 0;
-  for (; k + 2 * kPairsPerBlock <= count; k += 2 * kPairsPerBlock) {
-    const uint32_t bits = PairBits(NonZeroDigits(LoadBlock(pairs + 2 * k)),
-                                   NonZeroDigits(LoadBlock(pairs + 2 * k + kBlockBytes)));
-    mask |= uint64_t{bits} << k;
-  }
-  if (k + kPairsPerBlock <= count) {
-    mask |= uint64_t{BlockEvents(pairs + 2 * k)} << k;
-    k += kPairsPerBlock;
-  }
+  size_t k;
+  uint64_t mask = BlocksMask(pairs, count, k);
   char* const out = kept;
   for (size_t block = 0; block < k; block += kPairsPerBlock) {
     const uint64_t before = mask & ((uint64_t{1} << block) - 1);
