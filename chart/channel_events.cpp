@@ -2,7 +2,6 @@
 // finds which pairs hold events (event_pairs.h) and keeps them, with the characters of those
 // pairs, for the storing pass, so a list receives exactly the events that the counting pass made
 // room for.
-#include <algorithm>
 #include <cstdint>
 
 #include "chart/channels.h"
@@ -22,19 +21,6 @@ namespace {
 
 // Pair i of a line's data starts at data + 2i; an odd last character is no pair.
 size_t PairCount(size_t dataLength) { return dataLength / 2; }
-
-size_t RunLength(size_t pairs, size_t first) { return std::min(kPairsPerMask, pairs - first); }
-
-// The events among the `pairs` pairs of the data.
-int CountEvents(const char* data, size_t pairs) {
-  int count = 0;
-  for (size_t first = 0; first < pairs; first += kPairsPerMask) {
-    count += __builtin_popcountll(EventMask(data + 2 * first, RunLength(pairs, first)));
-  }
-  return count;
-}
-
-static_assert(kPairsPerRun == kPairsPerMask, "a kept mask is a run's");
 
 // Writes the masks of the `pairs` pairs of the data into the room, and the characters of each
 // event while its run is at hand; the events.
@@ -71,7 +57,7 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
     if (!kept.AddLength(nMeasure, pszData, nDataLength)) return -1;
     ++nLengths;
   } else if (list == nullptr) {
-    count = CountEvents(pszData, pairs);
+    count = static_cast<int>(CountLineEvents(pszData, pairs));
   } else if (kept.StartEvents(nMeasure, nChannel, pairs, room)) {
     count = KeepEvents(pszData, pairs, room);
     kept.FinishEvents(count);
@@ -129,8 +115,7 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positi
   const uint64_t* const masks = line.pMasks;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
-  const int32_t first = list.nMeasureNext[m];
-  int32_t slot = first;
+  int32_t slot = list.nMeasureNext[m];
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {

@@ -69,18 +69,30 @@ uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out) {
 
 namespace {
 
+// The pairs of the run from pair `first` on, of a line of `pairs`.
+size_t RunLength(size_t pairs, size_t first) { return std::min(kPairsPerRun, pairs - first); }
+
 // Inlined wherever it is used, so that the run's form is inlined in the caller's encoding.
 template <typename Run>
 inline __attribute__((always_inline)) size_t KeepRuns(const char* data, size_t pairs,
                                                       uint64_t* masks, char* out, Run run) {
   char* const start = out;
   for (size_t first = 0; first < pairs; first += kPairsPerRun) {
-    *masks++ = run(data + 2 * first, std::min(kPairsPerRun, pairs - first), out);
+    *masks++ = run(data + 2 * first, RunLength(pairs, first), out);
   }
   return static_cast<size_t>(out - start) / 2;
 }
 
 }  // namespace
+
+size_t CountLineEvents(const char* data, size_t pairs) {
+  size_t count = 0;
+  for (size_t first = 0; first < pairs; first += kPairsPerRun) {
+    const uint64_t mask = EventMask(data + 2 * first, RunLength(pairs, first));
+    count += static_cast<size_t>(__builtin_popcountll(mask));
+  }
+  return count;
+}
 
 #if defined(__x86_64__)
 

@@ -16,6 +16,9 @@ uint64_t EventMask(const char* pairs, size_t count);
 constexpr size_t kPairsPerRun = 64;
 size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out);
 
+// The events among the `pairs` pairs at `data`, run by run as KeepLine finds them.
+size_t CountLineEvents(const char* data, size_t pairs);
+
 // The forms of one run that KeepLine chooses from, once for the line: the mask of a run of
 // `count` pairs, its events' characters written from `out` on and `out` moved past them. One
 // for every processor, and on x86-64 one for those with SSSE3, which packs each block's events

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "chart/channels.h"
+#include "chart/event_pairs.h"
 #include "chart/spool.h"
 
 enum class KeptKind : uint8_t {
@@ -36,7 +37,7 @@ struct KeptLine {
   const char* pPairs;      // kEvents: 2 characters for each event, in pair order
 };
 
-constexpr size_t kPairsPerMask = 64;
+constexpr size_t kPairsPerMask = kPairsPerRun;  // a mask is one of KeepLine's runs
 
 class KeptLines {
   struct Head {
