@@ -7,6 +7,7 @@
 // Counters:
 //   ratio_to_line_scan   the chart's bytes per second over the line scan's (10 MB: at least 0.25)
 //   us_per_load          microseconds per load and compile (1 KB charts: well under 100)
+//   scan_us              microseconds per line scan next to it: the ratio moves with both
 //   cold_ratio           the same ratio for a first load in a fresh process
 //   peak_per_chart_byte  most bytes allocated at once during load and compile, per chart byte
 //   dump_vs_load         velmora-dump's writing of the chart (to /dev/null) over its load (at most
@@ -278,6 +279,7 @@ void BM_LoadAndCompile(benchmark::State& state, const BenchChart* chart) {
   if (std::strcmp(chart->name, "gen_10MB") == 0) g_loadSeconds10MB = perPass;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   state.counters["us_per_load"] = perPass * 1e6;
+  state.counters["scan_us"] = scanSeconds / static_cast<double>(state.iterations()) * 1e6;
   state.counters["ratio_to_line_scan"] = scanSeconds / seconds;
   state.counters["peak_per_chart_byte"] = static_cast<double>(peak) / static_cast<double>(size);
   const double coldScan = ColdSeconds("scan", chart->path);
