@@ -1,5 +1,7 @@
-// Reading a chart file piece by piece: each read fills the buffer, the piece handed out ends at
-// the last line end in it, and the bytes after that begin the next piece.
+// Reading a chart file piece by piece. Through the buffer, each read fills it, the piece handed
+// out ends at the last line end in it, and the bytes after that begin the next piece. Through a
+// view, a piece is a stretch of the view that ends at a line end, and only the rest of the text
+// after the last such piece is copied, to have a NUL after it.
 #include "chart/chart_file_reader.h"
 
 #include <algorithm>
@@ -35,6 +37,7 @@ bool FindChartSize(const char* path, size_t& size) {
 ChartFileReader::~ChartFileReader() { Close(); }
 
 void ChartFileReader::Close() {
+  view_.Close();
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   buffer_.reset();
@@ -44,6 +47,11 @@ bool ChartFileReader::Open(const char* path) {
   if (!FindChartSize(path, left_)) return false;
   file_ = OpenFileForReading(path, "rb");
   if (file_ == nullptr) return false;
+  // No other program can change the file's size while the view is held.
+  if (left_ >= viewedBytes_ && view_.Open(fileno(file_))) {
+    left_ = std::min(left_, view_.Size());
+    return true;
+  }
   // The reads go straight into the buffer, without a copy through the stream's own.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   capacity_ = std::min(pieceBytes_, left_);
@@ -83,7 +91,41 @@ size_t ChartFileReader::PieceEnd() {
   }
 }
 
+// A piece of the view ends at a line end that more of the text follows, so the byte after it can
+// be read; the scan of its lines stops at that line end, as it would at a NUL.
+const char* ChartFileReader::NextViewed(size_t& size) {
+  const size_t rest = left_ - viewed_;
+  if (rest == 0) return nullptr;
+  const char* at = view_.Data() + viewed_;
+  const void* lf = nullptr;
+  if (rest > pieceBytes_) {
+    lf = memrchr(at, '\n', pieceBytes_);
+    // A line longer than a piece ends the piece, unless its end ends the text.
+    if (lf == nullptr) lf = std::memchr(at + pieceBytes_, '\n', rest - pieceBytes_ - 1);
+  }
+  if (lf == nullptr) {
+    viewed_ = left_;
+    size = rest;
+    return CopyRest(at, rest);
+  }
+  size = static_cast<size_t>(static_cast<const char*>(lf) - at) + 1;
+  viewed_ += size;
+  return at;
+}
+
+const char* ChartFileReader::CopyRest(const char* rest, size_t size) {
+  buffer_.reset(new (std::nothrow) char[size + 1]);
+  if (buffer_ == nullptr) {
+    failed_ = true;
+    return nullptr;
+  }
+  std::memcpy(buffer_.get(), rest, size);
+  buffer_[size] = '\0';
+  return buffer_.get();
+}
+
 const char* ChartFileReader::Next(size_t& size) {
+  if (Viewed()) return NextViewed(size);
   if (buffer_ == nullptr) return nullptr;
   if (handedOut_ > 0) {
     buffer_[handedOut_] = afterPiece_;

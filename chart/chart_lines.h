@@ -19,9 +19,10 @@
 // Lines have no length limit: a long channel line keeps every pair, and so its positions.
 class ChartLineReader {
  public:
-  // The next piece of the text, of `size` bytes with a NUL after them; every piece but the last
-  // ends at a line end. The lines come out as from the whole text: a line end's bytes that open
-  // a piece are skipped, as they would be after the line before.
+  // The next piece of the text, of `size` bytes. Every piece but the last ends at an LF, and a
+  // byte that can be read follows it; a NUL follows the last. The lines come out as from the
+  // whole text: a line end's bytes that open a piece are skipped, as they would be after the
+  // line before.
   void Begin(const char* piece, size_t size) {
     text_ = piece;
     size_ = size;
@@ -93,8 +94,9 @@ inline ByteBlock MayMatter(ByteBlock block) {
   return low | (block == '_');
 }
 
-// The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. `last`
-// (a NUL) is one, so no byte beyond it is read.
+// The first byte from `p` on that MayMatter flags, 32 bytes at a time while they last. No byte
+// beyond `last` is read. The search never passes it: `last` is a NUL, which MayMatter flags, or
+// else the piece ends at an LF before it.
 template <bool kNonAscii>
 inline const char* FindCandidate(const char* p, const char* last) {
   for (; last - p >= static_cast<ptrdiff_t>(2 * kBlockBytes); p += 2 * kBlockBytes) {

@@ -1,12 +1,15 @@
-// The chart text read in pieces: each piece ends at a line end, and the lines that come out of
-// the pieces are those of the whole text, wherever the pieces happen to end.
+// The chart text read in pieces, through the buffer or through a view of the file: each piece
+// ends at a line end, and the lines that come out of the pieces are those of the whole text,
+// wherever the pieces happen to end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "chart/chart_file_reader.h"
 #include "chart/chart_lines.h"
+#include "tests/support/file_leases.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,6 +29,9 @@ std::vector<std::string> Texts() {
       "#A\n#BB\n#CCC\n#DDDDD\n#EEEEEE\n\n\n#FFFFFFF_\t_\n",
       longLine + "#BPM 120\r\n" + longLine + longLine,
       "\x01#TITLE \x02\x08\x0B x\r\n#00111:\x03\x04" "01\r\n",
+      // Texts that end where a page of memory ends, so that a view has no byte after them.
+      "#TITLE Song\n" + std::string("#00111:") + std::string(4096 - 19, '1'),
+      std::string("#00111:") + std::string(8192 - 9, '1') + "\r\n",
   };
 }
 
@@ -50,13 +56,22 @@ std::vector<Line> LinesOfPieces(const std::vector<std::string>& pieces) {
   return lines;
 }
 
-std::vector<std::string> ReadPieces(const std::string& path, size_t pieceBytes) {
+enum class Through { kBuffer, kView };
+
+// A view is asked for from the first byte on; it is made where leases work.
+std::vector<std::string> ReadPieces(const std::string& path, size_t pieceBytes, Through through) {
   std::vector<std::string> pieces;
-  ChartFileReader file(pieceBytes);
+  const bool viewed = through == Through::kView;
+  ChartFileReader file(pieceBytes, viewed ? 0 : kViewedChartBytes);
   EXPECT_TRUE(file.Open(path.c_str()));
-  size_t size;
+  const size_t total = std::filesystem::file_size(path);
+  EXPECT_EQ(file.Viewed(), viewed && total > 0 && FileLeasesWork(path));
+  size_t size, read = 0;
   while (const char* piece = file.Next(size)) {
-    EXPECT_EQ(piece[size], '\0') << "a NUL after every piece";
+    read += size;
+    if (read == total || !file.Viewed()) {
+      EXPECT_EQ(piece[size], '\0') << "a NUL after the last piece, and after every buffered one";
+    }
     pieces.emplace_back(piece, size);
   }
   EXPECT_FALSE(file.Failed());
@@ -68,17 +83,20 @@ TEST(ChartText, PiecesAreWholeLinesOfTheText) {
   for (const std::string& text : Texts()) {
     const std::string path = dir.Write("chart.bme", text).string();
     for (const size_t pieceBytes : {1, 2, 3, 7, 16, 31, 64, 1000}) {
-      SCOPED_TRACE("piece of " + std::to_string(pieceBytes) + " bytes, text " + text);
-      const std::vector<std::string> pieces = ReadPieces(path, pieceBytes);
-      std::string joined;
-      for (size_t i = 0; i < pieces.size(); ++i) {
-        EXPECT_FALSE(pieces[i].empty());
-        if (i + 1 < pieces.size()) {
-          EXPECT_EQ(pieces[i].back(), '\n') << "piece " << i;
+      for (const Through through : {Through::kBuffer, Through::kView}) {
+        SCOPED_TRACE("piece of " + std::to_string(pieceBytes) + " bytes" +
+                     (through == Through::kView ? " through a view" : "") + ", text " + text);
+        const std::vector<std::string> pieces = ReadPieces(path, pieceBytes, through);
+        std::string joined;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          EXPECT_FALSE(pieces[i].empty());
+          if (i + 1 < pieces.size()) {
+            EXPECT_EQ(pieces[i].back(), '\n') << "piece " << i;
+          }
+          joined += pieces[i];
         }
-        joined += pieces[i];
+        EXPECT_EQ(joined, text);
       }
-      EXPECT_EQ(joined, text);
     }
   }
 }
@@ -91,8 +109,11 @@ TEST(ChartText, LinesDoNotDependOnWherePiecesEnd) {
     const std::vector<Line> whole = LinesOfPieces({text});
     const std::string path = dir.Write("chart.bme", text).string();
     for (const size_t pieceBytes : {1, 2, 3, 7, 16, 31, 64}) {
-      EXPECT_EQ(LinesOfPieces(ReadPieces(path, pieceBytes)), whole)
-          << "piece of " << pieceBytes << " bytes, text " << text;
+      for (const Through through : {Through::kBuffer, Through::kView}) {
+        EXPECT_EQ(LinesOfPieces(ReadPieces(path, pieceBytes, through)), whole)
+            << "piece of " << pieceBytes << " bytes, view " << (through == Through::kView)
+            << ", text " << text;
+      }
     }
   }
   const std::vector<Line> lines = LinesOfPieces({Texts()[6]});

@@ -1,0 +1,59 @@
+// A view: a descriptor of its own with a read lease on the file, then the mapping, filled at once
+// and checked to lie in memory whole.
+#include "platform/kernel32/file_view.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
+
+namespace {
+
+bool AllResident(const void* data, std::size_t size) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages((size + page - 1) / page);
+  if (mincore(const_cast<void*>(data), size, pages.data()) != 0) return false;
+  for (const unsigned char state : pages) {
+    if ((state & 1) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileView::Open(int fd) {
+  Close();
+  fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  // The notice of a lease being broken would otherwise come as SIGIO, which ends the process.
+  if (fd_ < 0 || fcntl(fd_, F_SETSIG, SIGURG) != 0 || fcntl(fd_, F_SETLEASE, F_RDLCK) != 0 ||
+      !Map()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool FileView::Map() {
+  struct stat status;
+  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
+  const std::size_t size = static_cast<std::size_t>(status.st_size);
+  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+  if (data == MAP_FAILED) return false;
+  data_ = static_cast<const char*>(data);
+  size_ = size;
+  return AllResident(data, size);
+}
+
+void FileView::Close() {
+  if (data_ != nullptr) munmap(const_cast<char*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+  if (fd_ >= 0) {
+    fcntl(fd_, F_SETLEASE, F_UNLCK);
+    close(fd_);
+  }
+  fd_ = -1;
+}

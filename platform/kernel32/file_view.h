@@ -1,0 +1,40 @@
+// FileView: stand-in for a read-only view of a whole file (CreateFileMapping and MapViewOfFile
+// with FILE_MAP_READ): the file's bytes in memory without being copied. Windows refuses to cut
+// short a file that has a mapped view. On Linux, another program may truncate a mapped file,
+// and touching a lost page then kills the process (SIGBUS). A view therefore holds a read lease
+// on the file while it is mapped. Another program's open of the file for writing, or its
+// truncate, then waits until the view is closed. The kernel tells this process by SIGURG, which
+// is ignored by default and has no handler in the program.
+//
+// A view is made only where both hold: the lease can be had, and every page of the file is in
+// memory once it is mapped, so that no page has to be read from disk later. Where either fails,
+// Open fails and the caller reads the file instead. Leases fail on a file that this user does not
+// own, on one that is open for writing, and on file systems without them.
+#pragma once
+
+#include <cstddef>
+
+class FileView {
+ public:
+  FileView() = default;
+  ~FileView() { Close(); }
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  // Maps the regular file open for reading as `fd`, at the size it has once the lease is held.
+  // The view keeps its own descriptor, so that the caller may close its own at any time. False,
+  // holding nothing, when no view can be made as above, or the file is empty.
+  bool Open(int fd);
+  // Unmaps the file and gives up the lease. Safe to call more than once.
+  void Close();
+
+  const char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  bool Map();
+
+  int fd_ = -1;
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
