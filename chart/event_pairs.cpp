@@ -144,18 +144,30 @@ PackForm PackFormHere() {
   return form;
 }
 
-// The mask of the run's whole blocks first; then each block of 8 pairs is packed at its place,
-// which the events before it in the mask give, and the narrow form takes the rest. The places
-// do not wait on one another: moving on past each block's events in turn would make every
-// store wait for the count of the block before.
+// Each block of 8 pairs among the first `blocks` pairs packed at its place, which the events
+// before it in the mask give. The places do not wait on one another: moving on past each
+// block's events in turn would make every store wait for the count of the block before.
+// Unrolled where `blocks` is a whole run, so that the mask of the pairs before each block is a
+// constant.
+SHUFFLE_INLINE void PackBlocks(const char* pairs, uint64_t mask, size_t blocks, char* out) {
+#pragma GCC unroll 8
+  for (size_t block = 0; block < blocks; block += kPairsPerBlock) {
+    const uint64_t before = mask & ((uint64_t{1} << block) - 1);
+    PackPairs(LoadBlock(pairs + 2 * block), static_cast<uint32_t>(mask >> block) & 0xFF,
+              out + 2 * __builtin_popcountll(before));
+  }
+}
+
+// The mask of the run's whole blocks first, then the blocks packed, and the narrow form takes
+// the rest. Most runs are whole.
 SHUFFLE_INLINE uint64_t ShuffleRun(const char* pairs, size_t count, char*& kept) {
   size_t k;
   uint64_t mask = BlocksMask(pairs, count, k);
   char* const out = kept;
-  for (size_t block = 0; block < k; block += kPairsPerBlock) {
-    const uint64_t before = mask & ((uint64_t{1} << block) - 1);
-    PackPairs(LoadBlock(pairs + 2 * block), static_cast<uint32_t>(mask >> block) & 0xFF,
-              out + 2 * __builtin_popcountll(before));
+  if (k == kPairsPerRun) {
+    PackBlocks(pairs, mask, kPairsPerRun, out);
+  } else {
+    PackBlocks(pairs, mask, k, out);
   }
   // The rest's characters after the blocks', whose stores may reach past their events.
   char* rest = out + 2 * __builtin_popcountll(mask);
