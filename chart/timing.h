@@ -31,7 +31,7 @@ inline bool IsUsableMeasureLength(double length) { return std::isfinite(length) 
 inline int32_t RoundTimeMs(double ms) {
   constexpr int32_t kLatest = std::numeric_limits<int32_t>::max();
   if (!(ms < static_cast<double>(kLatest))) return kLatest;
-  int32_t whole = static_cast<int32_t>(ms);
-  if (ms - whole >= 0.5) ++whole;
-  return whole;
+  const int32_t whole = static_cast<int32_t>(ms);
+  // Added rather than branched on: the fractions of a chart's times cannot be foreseen.
+  return whole + static_cast<int32_t>(ms - whole >= 0.5);
 }
