@@ -61,5 +61,7 @@ char* JsonDoubleWriter::Write(char* at, double value) {
     entry.length = static_cast<uint8_t>(
         std::to_chars(entry.text, entry.text + kJsonNumberMaxBytes, value).ptr - entry.text);
   }
-  return static_cast<char*>(std::memcpy(at, entry.text, entry.length)) + entry.length;
+  // The whole text buffer, which the caller's room allows: a copy of a fixed size needs no call.
+  std::memcpy(at, entry.text, sizeof entry.text);
+  return at + entry.length;
 }

@@ -14,7 +14,8 @@ char* WriteJsonInteger(char* at, int32_t value);
 // tempos across hundreds of thousands of records, and the shortest form is costly to find.
 class JsonDoubleWriter {
  public:
-  // Writes `value` at `at` (room for kJsonNumberMaxBytes) and returns the end of the text.
+  // Writes `value` at `at` (room for kJsonNumberMaxBytes, all of which it may write over) and
+  // returns the end of the text.
   char* Write(char* at, double value);
 
  private:
