@@ -1,6 +1,8 @@
 // velmora-dump: the compiled chart as JSON, UTF-8 texts, failures on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,6 +129,44 @@ TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {
     EXPECT_EQ(run.status, 0) << chart << ": " << run.err;
     EXPECT_TRUE(run.out == ReadFile(reference)) << chart << " differs from " << reference;
   }
+}
+
+// A chart of several MiB is read through a view of the file where one can be made, and through
+// the buffer while another program holds the file open for writing: both give the same output.
+// It ends at a page's end with a line that has no line end, after which a view has no byte.
+TEST(VelmoraDump, ALargeChartReadsAlikeThroughAViewAndThroughTheBuffer) {
+  std::string text = "#TITLE Large\r\n#BPM 150\r\n#WAV01 a.wav\r\n#WAV0Z b.wav\r\n";
+  uint32_t seed = 1;
+  for (int m = 0; m < 1000; ++m) {
+    for (const char* channel : {"01", "01", "01", "01", "01", "01", "01", "01", "11", "12", "13",
+                                "14", "15", "16", "18", "19", "21", "22", "23", "24", "25",
+                                "26", "28", "29", "01", "01", "01", "01", "01", "01", "01",
+                                "01", "01", "01", "01", "01"}) {
+      char head[8];
+      std::snprintf(head, sizeof head, "#%03d%s", m, channel);
+      text += head;
+      text += ':';
+      for (int pair = 0; pair < 64; ++pair) {
+        seed = seed * 1103515245 + 12345;
+        text += (seed >> 16) % 8 == 0 ? (seed >> 8 & 1 ? "01" : "0Z") : "00";
+      }
+      text += "\r\n";
+    }
+  }
+  text += "#99901:0Z";
+  text.append(4096 - text.size() % 4096, '0');
+  ASSERT_GE(text.size(), size_t{4} << 20) << "large enough for a view";
+  TempDir dir;
+  const std::filesystem::path chart = dir.Write("large.bme", text);
+  const ChildResult viewed = Dump({chart});
+  std::ofstream writer(chart, std::ios::binary | std::ios::app);
+  const ChildResult buffered = Dump({chart});
+  EXPECT_EQ(viewed.status, 0) << viewed.err;
+  EXPECT_EQ(buffered.status, 0) << buffered.err;
+  EXPECT_GT(viewed.out.size(), text.size());
+  EXPECT_TRUE(viewed.out == buffered.out);
+  EXPECT_NE(viewed.out.find("{\"measure\": 999, \"pos\": 0, \"channel\": 1,"), std::string::npos)
+      << "the last line, without its line end, is read";
 }
 
 TEST(VelmoraDump, ReportsFailuresOnStandardError) {
