@@ -50,6 +50,7 @@ bool ChartFileReader::Open(const char* path) {
   // No other program can change the file's size while the view is held.
   if (left_ >= viewedBytes_ && view_.Open(fileno(file_))) {
     left_ = std::min(left_, view_.Size());
+    viewAt_ = view_.Data();
     return true;
   }
   // The reads go straight into the buffer, without a copy through the stream's own.
@@ -94,23 +95,18 @@ size_t ChartFileReader::PieceEnd() {
 // A piece of the view ends at a line end that more of the text follows, so the byte after it can
 // be read; the scan of its lines stops at that line end, as it would at a NUL.
 const char* ChartFileReader::NextViewed(size_t& size) {
-  const size_t rest = left_ - viewed_;
-  if (rest == 0) return nullptr;
-  const char* at = view_.Data() + viewed_;
+  if (left_ == 0) return nullptr;
+  const char* const at = viewAt_;
   const void* lf = nullptr;
-  if (rest > pieceBytes_) {
+  if (left_ > pieceBytes_) {
     lf = memrchr(at, '\n', pieceBytes_);
     // A line longer than a piece ends the piece, unless its end ends the text.
-    if (lf == nullptr) lf = std::memchr(at + pieceBytes_, '\n', rest - pieceBytes_ - 1);
+    if (lf == nullptr) lf = std::memchr(at + pieceBytes_, '\n', left_ - pieceBytes_ - 1);
   }
-  if (lf == nullptr) {
-    viewed_ = left_;
-    size = rest;
-    return CopyRest(at, rest);
-  }
-  size = static_cast<size_t>(static_cast<const char*>(lf) - at) + 1;
-  viewed_ += size;
-  return at;
+  size = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - at) + 1 : left_;
+  viewAt_ += size;
+  left_ -= size;
+  return lf != nullptr ? at : CopyRest(at, size);
 }
 
 const char* ChartFileReader::CopyRest(const char* rest, size_t size) {

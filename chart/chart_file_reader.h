@@ -54,9 +54,9 @@ class ChartFileReader {
   const size_t pieceBytes_;
   const size_t viewedBytes_;
   FileView view_;
-  size_t viewed_ = 0;  // bytes of the view handed out
+  const char* viewAt_ = nullptr;  // where the next piece of the view starts
   std::FILE* file_ = nullptr;
-  size_t left_ = 0;  // bytes of the file not yet read
+  size_t left_ = 0;  // bytes of the file not yet read, or of the view not yet handed out
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;  // bytes of text the buffer holds, not counting room for the NUL
   size_t filled_ = 0;    // bytes read into the buffer
