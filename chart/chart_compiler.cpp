@@ -6,7 +6,7 @@
 #include <new>
 
 #include "chart/chart.h"
-#include "chart/event_timer.h"
+#include "chart/loader/event_timer.h"
 #include "chart/timing.h"
 
 int CBMS::CompareEvents(const BmsEvent* a, const BmsEvent* b) {

@@ -1,6 +1,6 @@
 // The bit masks of byte blocks: the processor's one-instruction forms and the portable forms
 // agree, lane by lane and pair by pair.
-#include "chart/byte_blocks.h"
+#include "chart/loader/byte_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart_file_reader.h"
-#include "chart/chart_lines.h"
+#include "chart/loader/chart_file_reader.h"
+#include "chart/loader/chart_lines.h"
 #include "tests/support/file_leases.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // The events of a run of pairs: every form finds the pairs that hold an id other than 00 and
 // packs their characters in pair order, writing nothing past the run's room; a line is kept
 // run by run.
-#include "chart/event_pairs.h"
+#include "chart/loader/event_pairs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The measure sort: the same order as a stable sort by CompareEvents, whether the events are
 // sorted by their steps on the measure's grid or by their keys.
-#include "chart/event_sort.h"
+#include "chart/loader/event_sort.h"
 
 #include <gtest/gtest.h>
 

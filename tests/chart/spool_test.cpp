@@ -1,6 +1,6 @@
 // The spool gives back every piece as it was written and cut, across blocks of every size,
 // including blocks that a piece given back whole left empty.
-#include "chart/spool.h"
+#include "chart/loader/spool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The keyword tables of the two passes and what each command does. Positions count from the
 // '#' as 0.
-#include "chart/header_commands.h"
+#include "chart/loader/header_commands.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "chart/event_timer.h"
+#include "chart/loader/event_timer.h"
 
 #include <algorithm>
 #include <new>

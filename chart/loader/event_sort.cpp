@@ -3,7 +3,7 @@
 // or key, channel). A measure's events fit in the caches, so each pass runs over a few
 // kilobytes, and only the bits in which the measure's events differ, a dozen or so, get radix
 // passes at all.
-#include "chart/event_sort.h"
+#include "chart/loader/event_sort.h"
 
 #include <algorithm>
 #include <cstring>

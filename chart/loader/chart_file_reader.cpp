@@ -2,7 +2,7 @@
 // out ends at the last line end in it, and the bytes after that begin the next piece. Through a
 // view, a piece is a stretch of the view that ends at a line end, and only the rest of the text
 // after the last such piece is copied, to have a NUL after it.
-#include "chart/chart_file_reader.h"
+#include "chart/loader/chart_file_reader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The kept texts: header lines and the data of channel-02 lines, copied with a NUL after them.
-#include "chart/kept_lines.h"
+#include "chart/loader/kept_lines.h"
 
 #include <cstring>
 

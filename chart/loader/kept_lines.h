@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "chart/channels.h"
-#include "chart/event_pairs.h"
-#include "chart/spool.h"
+#include "chart/loader/event_pairs.h"
+#include "chart/loader/spool.h"
 
 enum class KeptKind : uint8_t {
   kHeader,  // text: the whole line, from its '#'

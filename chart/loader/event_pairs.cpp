@@ -6,12 +6,12 @@
 // block's mask, and the block is stored whole. Where it also has AVX, the same code is built
 // again in AVX's encoding, whose instructions leave their sources as they are: the SSE
 // encoding copies a register before nearly every comparison here.
-#include "chart/event_pairs.h"
+#include "chart/loader/event_pairs.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "chart/byte_blocks.h"
+#include "chart/loader/byte_blocks.h"
 #include "chart/text_helpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "chart/pair_positions.h"
+#include "chart/loader/pair_positions.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 // The spool's blocks.
-#include "chart/spool.h"
+#include "chart/loader/spool.h"
 
 #include <algorithm>
 #include <new>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chart/byte_blocks.h"
+#include "chart/loader/byte_blocks.h"
 #include "chart/text_helpers.h"
 
 // A line ends at LF, at CR LF (the CR is not part of it) or at a zero byte, and drops a TAB
