@@ -153,13 +153,15 @@ RECT CDDraw::BackSourceRect(const RECT& visible) const {
   return source;
 }
 
-// Waits until more than kFrameMs have passed since the reading the previous frame kept. After
-// a sleep the reading from before it is kept, so the next frame's wait counts the oversleep.
+// Waits until kFrameMs or more have passed since the reading the previous frame kept. The
+// frame's own reading is taken after the wait: kept from before a sleep, it would make the next
+// frame find most of its time gone and present at once, a second frame showing nothing new.
 void CDDraw::PaceFrame() {
   nNowTick = timeGetTime();
   const DWORD elapsed = nNowTick - nLastTick;
   if (elapsed < kSleepBelowMs) {
     Sleep(kFrameMs - elapsed);
+    nNowTick = timeGetTime();
   } else if (elapsed < kFrameMs) {
     do {
       nNowTick = timeGetTime();

@@ -2,12 +2,14 @@
 // ending the loop with everything released, and CleanupApp run twice.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/app_globals.h"
 #include "app/main_loop.h"
 #include "app/shut_down.h"
 #include "platform/ddraw/ddraw_control.h"
+#include "platform/winmm/winmm.h"
 #include "playback/playback_state.h"
 #include "tests/app/isolated.h"
 #include "tests/app/player_rig.h"
@@ -56,6 +58,33 @@ TEST(MainLoopTest, FrameRateDigits) {
     }
   });
   EXPECT_EQ(report, "[  0][  0][ 62][ 62]");
+}
+
+// Frames made as the loop makes them, each taking a different time to draw: the screen shows
+// one every 15 ms or more (the pacing's frame), never two in quick succession, and the counter
+// shows that rate.
+TEST(MainLoopTest, FramesArePresentedAFrameApart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    g_bPlaying = 1;
+    rig.Start(WriteSoundChart(rig, "song.bme", "", 40));
+    EnterMainLoop();
+    CFrameCounter counter;
+    const unsigned drawMs[] = {9, 6, 10, 2, 2, 8, 3, 0, 30, 3};
+    std::map<DWORD, int> intervals;  // ms between two frames reaching the screen, and how often
+    DWORD shown = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+      DrawFrame(&counter);
+      rig.AdvanceClock(drawMs[frame % (sizeof drawMs / sizeof drawMs[0])]);
+      g_pDDraw->Present();
+      if (frame > 0) ++intervals[timeGetTime() - shown];
+      shown = timeGetTime();
+    }
+    for (const auto& [ms, count] : intervals) out += std::to_string(ms) + " ms x" + std::to_string(count) + " ";
+    out += "| " + Counter();
+  });
+  // Every 10th frame takes 30 ms to draw; the frame after it waits out its own 15 ms.
+  EXPECT_EQ(report, "15 ms x359 30 ms x40 |  60") << "frame intervals and the counter";
 }
 
 TEST(MainLoopTest, EntryStartsTheClockAndPlaysWithP) {

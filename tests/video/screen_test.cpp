@@ -127,8 +127,8 @@ TEST_F(ScreenTest, PresentPacesFramesOnTheTimer) {
     DWORD kept;      // the reading Present keeps, from the previous one
     DWORD clockAfter;
   } cases[] = {
-      {5, 5, 16},     // sleeps 15 - 5 = 10 after the read
-      {11, 11, 16},   // sleeps 4
+      {5, 16, 17},    // sleeps 15 - 5 = 10 after the read, then reads again
+      {11, 16, 17},   // sleeps 4
       {12, 16, 17},   // reads until more than 15 ms have passed
       {13, 16, 17},
       {14, 16, 17},
@@ -148,17 +148,19 @@ TEST_F(ScreenTest, PresentPacesFramesOnTheTimer) {
   }
 }
 
-TEST_F(ScreenTest, AfterASleepTheReadingFromBeforeItStaysTheReference) {
+// Kept from before the sleep, the reading made the next frame find 15 ms gone and present at
+// once: frames came in pairs about a frame's work apart.
+TEST_F(ScreenTest, AfterASleepTheFrameKeepsTheReadingTakenAfterIt) {
   InitAtClient(0, 0);
   PlatformClockUseVirtual(7005, 0);
   screen->nLastTick = 7000;
   screen->Present();
-  EXPECT_EQ(screen->nLastTick, 7005u);
   EXPECT_EQ(timeGetTime(), 7015u) << "slept 10 ms";
+  EXPECT_EQ(screen->nLastTick, 7015u);
   PlatformClockAdvance(1);
   screen->Present();
-  EXPECT_EQ(screen->nLastTick, 7016u) << "11 ms measured from 7005";
-  EXPECT_EQ(timeGetTime(), 7020u) << "and 4 ms more slept";
+  EXPECT_EQ(timeGetTime(), 7030u) << "1 ms after the last frame, 14 ms more slept";
+  EXPECT_EQ(screen->nLastTick, 7030u);
 }
 
 }  // namespace
