@@ -5,6 +5,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -139,6 +142,31 @@ bool MatchComponent(const std::string& dir, const std::string& component, std::s
   return false;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// X:\ or X:/ and what follows: a path as Windows programs under Wine give it.
+bool IsDrivePath(const std::string& name) {
+  const char letter = static_cast<char>(name[0] | 0x20);
+  return name.size() >= 3 && letter >= 'a' && letter <= 'z' && name[1] == ':' && IsSeparator(name[2]);
+}
+
+// Where Wine keeps a drive: Z: is the Unix root, as Wine sets it up; the others are the links
+// in the prefix's dosdevices folder ($WINEPREFIX, else ~/.wine), named in lower case ("c:").
+std::string DriveFolder(char letter) {
+  const char lower = static_cast<char>(letter | 0x20);
+  if (lower == 'z') return "/";
+  const char* prefix = std::getenv("WINEPREFIX");
+  std::string folder;
+  if (prefix != nullptr && prefix[0] != '\0') {
+    folder = prefix;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return "";
+    folder = std::string(home) + "/.wine";
+  }
+  return folder + "/dosdevices/" + lower + ":";
+}
+
 std::string Join(const std::string& dir, const std::string& component) {
   if (dir.empty()) return component;
   if (dir == "/") return "/" + component;
@@ -154,9 +182,16 @@ bool ResolveFileName(const char* name, std::string& path) {
     path = text;
     return true;
   }
-  const bool absolute = text[0] == '/' || text[0] == '\\';
-  std::string resolved = absolute ? "/" : "";
-  for (const std::string& component : SplitComponents(text)) {
+  std::string resolved;
+  std::string rest = text;
+  if (IsDrivePath(text)) {
+    resolved = DriveFolder(text[0]);
+    if (resolved.empty()) return false;
+    rest = text.substr(3);
+  } else if (IsSeparator(text[0])) {
+    resolved = "/";
+  }
+  for (const std::string& component : SplitComponents(rest)) {
     const std::string direct = Join(resolved, component);
     if (component == "." || component == ".." || Exists(direct)) {
       resolved = direct;
@@ -179,6 +214,29 @@ std::FILE* OpenFileForReading(const char* name, const char* mode) {
   std::string path;
   if (!ResolveFileName(name, path)) return nullptr;
   return std::fopen(path.c_str(), mode);
+}
+
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  std::string path;
+  if (!ResolveFileName(name, path)) return 0;
+  char absolute[PATH_MAX];
+  if (realpath(path.c_str(), absolute) == nullptr) return 0;
+  const std::size_t length = std::strlen(absolute);
+  if (buffer == nullptr || length >= size) return static_cast<DWORD>(length + 1);
+  std::memcpy(buffer, absolute, length + 1);
+  if (filePart != nullptr) *filePart = std::strrchr(buffer, '/') + 1;
+  return static_cast<DWORD>(length);
+}
+
+bool GetFileIdentity(const char* name, FileIdentity* identity) {
+  std::string path;
+  struct stat st;
+  if (identity == nullptr || !ResolveFileName(name, path) || stat(path.c_str(), &st) != 0) return false;
+  identity->device = static_cast<std::uint64_t>(st.st_dev);
+  identity->inode = static_cast<std::uint64_t>(st.st_ino);
+  identity->sizeBytes = static_cast<std::uint64_t>(st.st_size);
+  identity->modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
 }
 
 void ResetFileNameCache() {

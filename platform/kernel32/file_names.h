@@ -10,22 +10,54 @@
 //     from CP932;
 //   - of several matches, one equal to the name byte for byte wins, then the smallest in byte
 //     order.
-// Absolute and relative names work as the OS takes them. A name that matches nothing resolves
-// to nothing.
+// Absolute and relative names work as the OS takes them. A drive path, `X:\` or `X:/` and what
+// follows, is a path of Wine's: `Z:` is the Unix root, another letter the folder that the link
+// `$WINEPREFIX/dosdevices/x:` (default `~/.wine`) points to; the rest follows the rules above.
+// A name that matches nothing resolves to nothing.
 //
 // Directory listings are cached and checked against the directory's change time on every use,
 // so a chart that names 1,500 files in one folder lists that folder once.
 // Thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/windows_types.h"
 
 // True and the path to open when `name` resolves to an existing file or directory.
 bool ResolveFileName(const char* name, std::string& path);
 
 // fopen for reading through the resolver; null when the name resolves to nothing.
 std::FILE* OpenFileForReading(const char* name, const char* mode = "rb");
+
+// GetFullPathNameA, resolving: the absolute path of the file or directory that `name` resolves
+// to, with no `.`, `..` or symbolic link in it. Returns the length copied (without the zero), the
+// size needed (with the zero) when `size` bytes are too few, and 0 when the name resolves to
+// nothing (Win32 also makes names absolute that name no file). `filePart`, when not null, points
+// at the last component in `buffer`.
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
+
+// What a file is and what it held when looked at: the file itself (device and inode) and its
+// content as last written (size and modification time, to the nanosecond). A file saved again
+// keeps its device and inode but not the rest; a file replaced by a rename is another inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t sizeBytes = 0;
+  std::int64_t modifiedNs = 0;  // since the epoch
+};
+
+inline bool IsSameFile(const FileIdentity& a, const FileIdentity& b) { return a.device == b.device && a.inode == b.inode; }
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  return IsSameFile(a, b) && a.sizeBytes == b.sizeBytes && a.modifiedNs == b.modifiedNs;
+}
+inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+
+// The identity of the file that `name` resolves to (through symbolic links, as opening it
+// does); false when it resolves to nothing.
+bool GetFileIdentity(const char* name, FileIdentity* identity);
 
 // Drops every cached listing.
 void ResetFileNameCache();

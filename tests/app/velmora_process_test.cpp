@@ -67,4 +67,32 @@ TEST(VelmoraProcessTest, InterruptAndTerminateEndIt) {
   }
 }
 
+// A chart path as an editor under Wine gives it: Z: is the Unix root, C: the drive of the
+// WINEPREFIX in the copy's environment; the copy loads the chart and quits when told to.
+TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {
+  TempDir prefix;
+  std::filesystem::create_directories(prefix.path() / "drive_c");
+  std::filesystem::create_directories(prefix.path() / "dosdevices");
+  std::filesystem::create_symlink("../drive_c", prefix.path() / "dosdevices/c:");
+  const std::string chart = prefix.Write("drive_c/Charts/Song.bme", "#TITLE Song\n#00111:01\n").string();
+  std::string unixAsWindows = "Z:" + chart;
+  for (char& c : unixAsWindows) c = c == '/' ? '\\' : c;
+  for (const std::string& path : {unixAsWindows, std::string("C:\\charts\\SONG.BME")}) {
+    ProgramRunner runner;
+    runner.SetEnv("WINEPREFIX", prefix.path().string());
+    const pid_t pid = runner.Start({"-P", path});
+    const std::filesystem::path sockets = runner.folder() + "/velmora";
+    bool running = false;
+    for (int waited = 0; !running && waited < 10000 && runner.Running(pid); waited += 20) {
+      std::error_code ignored;
+      running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
+      usleep(20000);
+    }
+    ASSERT_TRUE(running) << path << ": " << runner.Wait(pid, 0).errors;
+    EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+    const ProgramResult result = runner.Wait(pid, 5000);
+    EXPECT_EQ(result.status, 0) << path << ": " << result.errors;
+  }
+}
+
 }  // namespace

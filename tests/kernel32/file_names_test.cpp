@@ -1,11 +1,15 @@
 // Windows-style and CP932 file names resolved to files on disk, and the folder listings behind them.
+#include <stdio.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "platform/kernel32/file_names.h"
 #include "platform/kernel32/kernel32.h"
 #include "tests/support/chart_text_samples.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -122,6 +126,93 @@ TEST_F(FileNames, SeesFilesAddedAfterAListing) {
   EXPECT_EQ(Resolve("sound/NEW.wav"), "(none)");
   dir_.Write("Sound/new.wav", "new");
   EXPECT_EQ(Resolve("sound/NEW.wav"), "Sound/new.wav");
+}
+
+// Paths as Windows programs under Wine give them: Z: is the Unix root, other drives are the
+// prefix's dosdevices links; the rest of the path follows the resolver's case rules.
+TEST_F(FileNames, FindsWineDrivePaths) {
+  TempDir prefix;
+  std::filesystem::create_directories(prefix.path() / "drive_c");
+  std::filesystem::create_directories(prefix.path() / "dosdevices");
+  std::filesystem::create_symlink("../drive_c", prefix.path() / "dosdevices/c:");
+  prefix.Write("drive_c/Charts/Song.bme", "song");
+  const std::string top = dir_.path().string();
+  std::string windowsTop = top;
+  for (char& c : windowsTop) c = c == '/' ? '\\' : c;
+  const std::string driveC = std::filesystem::canonical(prefix.path() / "dosdevices/c:").string();
+  const struct {
+    const char* prefix;  // WINEPREFIX; null: unset, with HOME at the prefix's parent
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"", "Z:" + windowsTop + "\\SOUND\\kick.wav", top + "/Sound/Kick.wav"},
+      {"", "z:" + top + "/sound/KICK.WAV", top + "/Sound/Kick.wav"},
+      {"", "Z:\\", "/"},
+      {"set", "C:\\charts\\song.BME", "C/Charts/Song.bme"},
+      {"set", "c:/Charts/Song.bme", "C/Charts/Song.bme"},
+      {"set", "C:\\charts\\missing.bme", "(none)"},
+      {"set", "D:\\charts\\song.bme", "(none)"},  // no such drive in the prefix
+      {nullptr, "C:\\Charts\\song.bme", "(none)"},  // ~/.wine of a home without one
+      {"set", "C:song.bme", "(none)"},  // relative to a drive's own folder: not taken as a drive
+  };
+  for (const auto& c : cases) {
+    ScopedEnvironment winePrefix("WINEPREFIX", c.prefix != nullptr ? prefix.path().string() : "");
+    if (c.prefix == nullptr) unsetenv("WINEPREFIX");
+    ScopedEnvironment home("HOME", dir_.path().string());
+    std::string path;
+    std::string found = ResolveFileName(c.name.c_str(), path) ? path : "(none)";
+    if (found.rfind(prefix.path().string() + "/dosdevices/c:", 0) == 0) {
+      found = "C" + found.substr(prefix.path().string().size() + std::string("/dosdevices/c:").size());
+    }
+    EXPECT_EQ(found, c.expected) << "name: " << c.name;
+  }
+  ScopedEnvironment winePrefix("WINEPREFIX", prefix.path().string());
+  char full[4096];
+  ASSERT_GT(GetFullPathNameA("C:\\CHARTS\\song.bme", sizeof full, full, nullptr), 0u);
+  EXPECT_EQ(std::string(full), driveC + "/Charts/Song.bme") << "through the link, to the file's own path";
+}
+
+// The identity tells a file saved again (same inode, new size or time) and a file replaced by
+// a rename (another inode) from the one first looked at.
+TEST_F(FileNames, FileIdentityFollowsSavesAndRenames) {
+  const std::string song = dir_.Write("song.bme", "#TITLE One\n").string();
+  FileIdentity first;
+  ASSERT_TRUE(GetFileIdentity((dir_.path().string() + "\\SONG.BME").c_str(), &first));
+  FileIdentity again;
+  ASSERT_TRUE(GetFileIdentity(song.c_str(), &again));
+  EXPECT_TRUE(first == again);
+
+  dir_.Write("song.bme", "#TITLE Two, longer\n");
+  FileIdentity saved;
+  ASSERT_TRUE(GetFileIdentity(song.c_str(), &saved));
+  EXPECT_TRUE(IsSameFile(first, saved));
+  EXPECT_TRUE(first != saved) << "a save changes size or time";
+
+  const std::string fresh = dir_.Write("song.bme.new", "#TITLE One\n").string();
+  ASSERT_EQ(rename(fresh.c_str(), song.c_str()), 0);
+  FileIdentity renamed;
+  ASSERT_TRUE(GetFileIdentity(song.c_str(), &renamed));
+  EXPECT_FALSE(IsSameFile(saved, renamed)) << "a file renamed over the old one is another file";
+  EXPECT_FALSE(GetFileIdentity((dir_.path().string() + "/gone.bme").c_str(), &renamed));
+}
+
+TEST_F(FileNames, FullPathOfARelativeName) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir((dir_.path() / "Sound").c_str()), 0);
+  char full[4096];
+  char* filePart = nullptr;
+  const DWORD length = GetFullPathNameA("..\\sound\\KICK.wav", sizeof full, full, &filePart);
+  char tiny[4];
+  const DWORD needed = GetFullPathNameA("kick.wav", sizeof tiny, tiny, nullptr);
+  const DWORD missing = GetFullPathNameA("missing.wav", sizeof full, full, nullptr);
+  ASSERT_EQ(chdir(previous), 0);
+  const std::string expected = std::filesystem::canonical(dir_.path()).string() + "/Sound/Kick.wav";
+  ASSERT_EQ(length, expected.size());
+  EXPECT_EQ(std::string(full, length), expected);
+  EXPECT_STREQ(filePart, "Kick.wav");
+  EXPECT_EQ(needed, expected.size() + 1) << "too small a buffer: the size needed, with the zero";
+  EXPECT_EQ(missing, 0u);
 }
 
 }  // namespace
