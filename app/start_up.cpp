@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/app_globals.h"
+#include "app/chart_file.h"
 #include "app/hand_over.h"
 #include "app/window/main_window.h"
 #include "chart/chart.h"
@@ -61,6 +62,7 @@ void CreateParts() {
 // A path that does not fit the chart's path buffers would be cut into another file's name.
 bool LoadChart(const char* path) {
   if (std::strlen(path) >= static_cast<std::size_t>(kChartPathBytes)) return Fail(path, "FileLoadError!");
+  RememberChartFile(path);
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
   if (g_pBMS->Load(path, 0) == 0) return Fail(path, "FileLoadError!");
   if (g_pBMS->Compile() != 0) return Fail(path, "CompileError!");

@@ -12,8 +12,6 @@ bool ShowOpenDialog(HWND owner, std::string* path);
 // Drops one double quote at the start, then one at the end.
 void StripPathQuotes(std::string* path);
 
-// The dialog, then the reload: every sound and image released, the new chart loaded, compiled,
-// positioned at g_nStartMeasure and playing. Cancel resumes what the dialog held. A chart that
-// fails to load or compile shows its box and posts the quit request, with no play list built
-// from it. Does nothing before the sound device and the screen exist.
+// The dialog, then the reload of the chosen chart (ReloadChart, reload_chart.h). Cancel resumes
+// what the dialog held. Does nothing before the sound device and the screen exist.
 void OpenChartDialog(HWND window);

@@ -11,6 +11,7 @@
 #include "app/window/messages.h"
 #include "app/window/open_chart.h"
 #include "app/window/pause_resume.h"
+#include "app/window/reload_chart.h"
 #include "app/window/restart.h"
 #include "playback/playback_state.h"
 
@@ -86,9 +87,16 @@ void OnRemoteQuit(HWND, WPARAM, LPARAM) { PostQuitMessage(0); }
 void OnRemoteStop(HWND, WPARAM, LPARAM) {
   if (g_bPlaying == 1) PausePlayback(1);
 }
-void OnRemotePlay(HWND, WPARAM, LPARAM) { ResumePlayback(1); }
-void OnRemoteRestart(HWND, WPARAM, LPARAM) { RestartFromStartMeasure(); }
-void OnRemoteSeek(HWND, WPARAM measure, LPARAM) {
+// The commands that play or seek first bring the chart up to date with its file, so that an
+// editor's preview shows what it just saved.
+void OnRemotePlay(HWND window, WPARAM, LPARAM) {
+  if (ReloadIfChartChanged(window)) ResumePlayback(1);
+}
+void OnRemoteRestart(HWND window, WPARAM, LPARAM) {
+  if (ReloadIfChartChanged(window)) RestartFromStartMeasure();
+}
+void OnRemoteSeek(HWND window, WPARAM measure, LPARAM) {
+  if (!ReloadIfChartChanged(window)) return;
   g_nStartMeasure = static_cast<int>(measure);
   RestartPlayback(g_nStartMeasure);
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStartMs = 10000;
+constexpr int kClientWidth = 452;
+constexpr int kClientHeight = 280;
 constexpr auto kDeadline = 5s;
 
 // Four seconds a measure, so that a counter read a moment late still shows the same measure;
@@ -140,6 +143,22 @@ class PlayerOnDisplay : public ::testing::Test {
       if (Crop(sheet_, r.left, r.top, kGlyphCellWidth, kGlyphHeight).pixels == seen.pixels) return digit;
     }
     return -1;
+  }
+
+  // The rows of the client area where a lane's note sprite (lane as in the playfield's table,
+  // first player) stands in the last screenshot, top to bottom.
+  std::vector<int> NoteRows(Point origin, int lane) const {
+    const playfield::Lane& l = playfield::kLanes[lane];
+    const RECT& r = kSpriteRects[l.nSprite];
+    const PixelImage sprite = Crop(sheet_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    std::vector<int> rows;
+    if (origin.x < 0 || origin.x + kClientWidth > shot_.width || origin.y + kClientHeight > shot_.height) return rows;
+    for (int y = 0; y + sprite.height <= kClientHeight; ++y) {
+      if (Crop(shot_, origin.x + l.nX1P, origin.y + y, sprite.width, sprite.height).pixels == sprite.pixels) {
+        rows.push_back(y);
+      }
+    }
+    return rows;
   }
 
   // The measure the Bar counter shows, for charts of fewer than ten measures.
@@ -264,6 +283,50 @@ TEST_F(PlayerOnDisplay, AThirdStartBesideTwoCopiesChangesNeither) {
   EXPECT_EQ(WindowName(right), kChartTitle);
   EXPECT_TRUE(StillRunning(first));
   EXPECT_TRUE(StillRunning(second));
+}
+
+// An editor's loop: the chart saved with a new title and a note moved to another lane, then
+// a second start with -N2 -P; the running copy shows the saved chart. At 1 BPM a measure takes
+// four minutes, so the notes stand still while they are looked at: after the jump to measure 2
+// the note at its half lies half a measure (32 pixels) above the judge line.
+TEST_F(PlayerOnDisplay, ASecondStartPlaysTheChartAsSaved) {
+  constexpr const char* kDraft = "#TITLE Draft\n#BPM 1\n#00211:0001\n#00311:01\n";
+  constexpr const char* kSaved = "#TITLE Saved again\n#BPM 1\n#00213:0001\n#00311:01\n";
+  constexpr int kMovedNoteY = playfield::kJudgeY - playfield::kPixelsPerMeasure / 2;
+  const auto near = [](const std::vector<int>& rows) {
+    for (int y : rows) {
+      if (y >= kMovedNoteY - 2 && y <= kMovedNoteY + 2) return true;
+    }
+    return false;
+  };
+  const struct {
+    const char* how;
+    std::function<void(const std::string& chart)> save;
+  } saves[] = {
+      {"written in place", [this](const std::string&) { dir_.Write("draft.bme", kSaved); }},
+      {"renamed over", [this](const std::string& chart) {
+         std::rename(dir_.Write("draft.bme.tmp", kSaved).c_str(), chart.c_str());
+       }},
+  };
+  for (const auto& save : saves) {
+    const std::string chart = dir_.Write("draft.bme", kDraft).string();
+    pid_t pid = -1;
+    const std::string window = StartCopy({"-X0", "-Y0", chart}, &pid);
+    ASSERT_FALSE(window.empty()) << save.how << ": no frame of the chart appeared";
+    EXPECT_EQ(WindowName(window), "-(no genre)- Draft  [(no artist)] ");
+    const Point origin = ClientOrigin(window);
+
+    save.save(chart);
+    EXPECT_EQ(runner_.Run({"-N2", "-P"}).status, 1) << save.how;
+    EXPECT_TRUE(Eventually([&] { return WindowName(window) == "-(no genre)- Saved again  [(no artist)] "; }))
+        << save.how << ": " << WindowName(window);
+    EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 2 && near(NoteRows(origin, 2)); }))
+        << save.how << ": the moved note stands in lane 3 half a measure above the judge line; bar "
+        << BarCounter(origin);
+    EXPECT_FALSE(near(NoteRows(origin, 0))) << save.how << ": and no longer in lane 1";
+    EXPECT_EQ(runner_.Run({"-Q"}).status, 1);
+    EXPECT_EQ(runner_.Wait(pid, kStartMs).status, 0) << save.how;
+  }
 }
 
 }  // namespace

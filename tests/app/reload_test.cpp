@@ -3,6 +3,7 @@
 // reload quitting before any frame; a cancelled dialog at start-up.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/app_globals.h"
@@ -131,6 +132,71 @@ TEST(ReloadTest, DialogChoiceAtStartUp) {
     out += " [" + rig.Title() + "]";
   });
   EXPECT_EQ(report, "exit 0 [-(no genre)- Chosen  [(no artist)] ]");
+}
+
+// The key lane and measure of every key record, as "11@1 13@2".
+std::string KeyNotes() {
+  std::string notes;
+  for (int i = 0; i < g_nKeyCount; ++i) {
+    notes += (notes.empty() ? "" : " ") + std::to_string(g_pKeyList[i].nChannel - 0x10 + 10) + "@" +
+             std::to_string(g_pKeyList[i].nMeasure);
+  }
+  return notes;
+}
+
+// A command that plays or seeks finds the chart's file saved (or replaced by a rename) since
+// it was loaded and reloads it first, keeping the start measure and the scroll speed; with the
+// file unchanged, or for a command that neither plays nor seeks, the chart stays.
+TEST(ReloadTest, RemoteCommandsReloadAChartSavedSinceItLoaded) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE Before\n", 3);
+    rig.Start(song);
+    g_fScrollScale = 2.5f;
+    // A reload sets the chart's title again: a title of the test's own shows whether one came.
+    const auto mark = [] { SetWindowTextA(g_hWnd, "marked"); };
+    const auto look = [&] {
+      out += "[" + rig.Title() + "] " + KeyNotes() + " from " + std::to_string(g_nStartMeasure) + " " +
+             PlayerRig::Condition() + (g_fScrollScale == 2.5f ? "; " : " speed lost; ");
+    };
+    mark();
+    rig.Post(WM_REMOTE_SEEK, 1);
+    rig.Post(WM_REMOTE_PLAY);
+    rig.Post(WM_REMOTE_RESTART);
+    out += rig.Title() + "; ";
+
+    rig.Write("song.bme", "#TITLE After\n#WAV01 long.wav\n#00111:01\n#00213:01\n");
+    rig.Post(WM_REMOTE_STOP);
+    rig.Post(WM_REMOTE_SPEED, 250);
+    out += rig.Title() + " after stop and speed; ";
+    rig.Post(WM_REMOTE_PLAY);
+    look();
+
+    rig.Write("song.new", "#TITLE Renamed\n#00112:01\n#00214:01\n#00311:01\n");
+    std::rename(rig.dir.path().string().append("/song.new").c_str(), song.c_str());
+    rig.Post(WM_REMOTE_SEEK, 2);
+    look();
+    mark();
+    rig.Post(WM_REMOTE_RESTART);
+    out += rig.Title() + " " + std::to_string(rig.boxes.size()) + " boxes";
+  });
+  EXPECT_EQ(report,
+            "marked; marked after stop and speed; [-(no genre)- After  [(no artist)] ] 11@1 13@2 from 1 Playing; "
+            "[-(no genre)- Renamed  [(no artist)] ] 12@1 14@2 11@3 from 2 Playing; marked 0 boxes");
+}
+
+// A chart saved broken: the reload's box and the quit request, and the command not obeyed.
+TEST(ReloadTest, AChartSavedBrokenEndsAsAFailedReload) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE Before\n");
+    rig.onBox = [&](const ShownBox& box) { out += box.caption + (box.text == song ? " path; " : " other; "); };
+    rig.Start(song);
+    rig.Write("song.bme", "#00011:01\n");
+    out += rig.Post(WM_REMOTE_SEEK, 1) ? "goes on" : "quits";
+    out += " from " + std::to_string(g_nStartMeasure);
+  });
+  EXPECT_EQ(report, "FileCompileError! path; quits from -1");
 }
 
 }  // namespace
