@@ -11,14 +11,10 @@
 // Either device pointer may be null: the chart then loads no files of that kind and its events
 // of that kind point at nothing (velmora-dump reads charts this way).
 //
-// Files: chart.cpp (construction, release), chart_loader.cpp (Load), chart_file_reader.cpp (the
-// file in pieces), chart_lines.h (lines and their kinds), kept_lines.cpp (what the counting
-// pass keeps for the storing pass, in a spool.cpp), channel_events.cpp (one channel line
-// counted or stored), event_pairs.cpp (which pairs of a line hold events), pair_positions.h
-// (where a line's pairs lie), channels.cpp (the channel table), header_commands.cpp (the #
-// keywords), text_helpers.cpp (text and ids), event_timer.cpp (the time of an event),
-// chart_compiler.cpp (Compile), event_sort.cpp (event order), play_lists.cpp (play lists),
-// play_records.h (what a play record holds for an event or a measure).
+// Files: chart.cpp (construction, release; Load hands the file to chart/loader/chart_loader.h),
+// channels.cpp (the channel table), text_helpers.cpp (text and ids), chart_compiler.cpp
+// (Compile), play_lists.cpp (play lists), play_records.h (what a play record holds for an event
+// or a measure).
 #pragma once
 
 #include <cstddef>
@@ -27,13 +23,6 @@
 #include "chart/play_record.h"
 #include "common/object_id.h"
 
-enum class ChannelKind;
-class EventTimer;
-class KeptLines;
-struct KeptChart;
-struct KeptLine;
-class MeasureSorter;
-class PairPositions;
 class CDDraw;
 class CDSound;
 
@@ -60,32 +49,14 @@ inline double EventKey(double measure, double pos) { return measure + pos; }
 
 // The events of one kind, allocated once at the size the counting pass found. The records and
 // their pointer table live and die together, so they share one block, which pEvents owns.
-// The records stay in file order; the pointer table holds each measure's events together, and
-// the loader puts each measure in event order as soon as it has stored the measure's last line.
-// Until then the measure's slots hold sort entries (see PutSortEntry), not pointers.
+// The records stay in file order; the pointer table holds them in event order once loaded.
 struct BmsEventList {
   BmsEvent* pEvents = nullptr;    // nCount records, then the nCount pointers of ppSorted
   int32_t nCount = 0;             // capacity
   BmsEvent** ppSorted = nullptr;  // nStored pointers into pEvents, in event order once loaded
   int32_t nStored = 0;            // records written, and the index of the next free one
-  // Measure m's pointers are ppSorted[nMeasureStart[m]] up to nMeasureStart[m + 1], for the
-  // measures up to the highest that has events. While loading, nMeasureNext[m] is first the
-  // events counted in measure m, then where its next pointer goes, and nMeasureLines[m] the
-  // lines of measure m still to be stored. The counting pass sized every measure's share for
-  // the events that it kept; the storing pass keeps its writes inside the share. nMeasureGrid[m]
-  // joins the pair counts of those lines (JoinGrid), for the sort of the measure.
-  int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
-  int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
-  int32_t nMeasureLines[kLastMeasureNumber + 1] = {};
-  int32_t nMeasureGrid[kLastMeasureNumber + 1] = {};
 
-  // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
-  bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
-  int32_t LargestMeasure(int32_t lastMeasure) const;  // events in the largest share
   void Free();
-  // Once every event is stored: moves the measures' pointers together where events that were
-  // counted were not stored, so that the table is nStored pointers long.
-  void CloseGaps(int32_t lastMeasure);
 };
 
 // One channel-02 line: the length of a measure as a factor of four beats.
@@ -138,21 +109,17 @@ class CBMS {
   void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
-  // One channel line of the counting pass: adds its events to the capacities, raises nMeasures
-  // to its measure when it counted any and keeps the line when it has something to store.
-  // Returns the events counted (1 for channel 02); -1 when memory runs out.
-  int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                   KeptChart& kept);
-  // One kept channel line of the storing pass, a measure length or tempo changes, stored
-  // untimed; a measure whose last line this is gets sorted.
-  void StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions);
-  // The kept lines of one event list (kind: kBgm, kImage or kKey), all of whose lines they are;
-  // with a timer, the events are timed as they are stored.
-  void StoreLines(ChannelKind kind, const KeptLines& lines, MeasureSorter& sorter,
-                  PairPositions& positions, const EventTimer* timer);
-
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
   static int CompareEvents(const BmsEvent* a, const BmsEvent* b);
+
+  // The measure table and the times of the tempo changes, from the stored lengths and tempo
+  // events, which hold the chart's time axis. 0, or 1 when the chart has fewer than 3 measures
+  // or memory runs out.
+  int TimeMeasures();
+
+  // Frees what the chart owns and returns every field but the two devices to its default, as a
+  // load starts.
+  void Release();
 
   BmsEventList bgmList;  // channel 01
   BmsMeasureLength* pLengths;
@@ -186,22 +153,6 @@ class CBMS {
 
  private:
   void SetDefaults();
-  void Release();
-  bool AllocateLists(MeasureSorter& sorter);
-  void LoadImages();
-  void LoadSounds();
-  void StoreLength(int nMeasure, const char* pszData);
-  void StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                   PairPositions& positions);
-  // Calls store(resolve) with what fills in what an event of `kind` acts on, which also says
-  // whether the event is stored at all.
-  template <typename Store>
-  void WithResolver(ChannelKind kind, Store store);
-  void ResolveImage(int id, BmsEvent& event);
-  void* ImageOf(int id) const;
-  BmsEventList* ListOfKind(ChannelKind kind);
-
   int BuildMeasureTable();
   void TimeBpmChanges();
-  bool TimeTempo(EventTimer& timer);
 };

@@ -57,18 +57,17 @@ void CBMS::TimeBpmChanges() {
   }
 }
 
-// The measures and tempo changes: every other event is timed from them. False when the chart
-// has fewer than 3 measures or memory runs out.
-bool CBMS::TimeTempo(EventTimer& timer) {
-  if (BuildMeasureTable() != 0) return false;
+// Every other event is timed from the measures and tempo changes.
+int CBMS::TimeMeasures() {
+  if (BuildMeasureTable() != 0) return 1;
   TimeBpmChanges();
-  return timer.Prepare(*this);
+  return 0;
 }
 
 int CBMS::Compile() {
   if (bCompiled) return 0;
   EventTimer timer;
-  if (!TimeTempo(timer)) return 1;
+  if (TimeMeasures() != 0 || !timer.Prepare(*this)) return 1;
   for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) {
     for (BmsEvent* e = list->pEvents; e != list->pEvents + list->nStored; ++e) {
       e->dTime = timer.TimeOf(e->nMeasure, e->dPos);

@@ -4,14 +4,9 @@
 // room for.
 #include <cstdint>
 
-#include "chart/channels.h"
-#include "chart/chart.h"
+#include "chart/loader/chart_loader.h"
 #include "chart/loader/event_pairs.h"
-#include "chart/loader/event_sort.h"
 #include "chart/loader/event_timer.h"
-#include "chart/loader/kept_lines.h"
-#include "chart/loader/pair_positions.h"
-#include "chart/loader/record_writes.h"
 #include "chart/text_helpers.h"
 #include "chart/timing.h"
 #include "sound/sound_device.h"
@@ -30,13 +25,13 @@ int KeepEvents(const char* data, size_t pairs, const KeptLines::EventRoom& room)
 
 }  // namespace
 
-BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
+LoadingList* ChartLoader::ListOfKind(ChannelKind kind) {
   switch (kind) {
-    case ChannelKind::kBgm: return &bgmList;
+    case ChannelKind::kBgm: return &bgm_;
     case ChannelKind::kBpmInPair:
-    case ChannelKind::kBpmFromTable: return &bpmList;
-    case ChannelKind::kImage: return &bgaList;
-    case ChannelKind::kKey: return &keyList;
+    case ChannelKind::kBpmFromTable: return &bpm_;
+    case ChannelKind::kImage: return &bga_;
+    case ChannelKind::kKey: return &key_;
     case ChannelKind::kLength:
     case ChannelKind::kNone: break;
   }
@@ -45,23 +40,23 @@ BmsEventList* CBMS::ListOfKind(ChannelKind kind) {
 
 // A line whose events are not stored, because its channel is not taken or it has none, is not
 // kept.
-int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength,
-                       KeptChart& chart) {
+int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
+                              size_t nDataLength) {
   const ChannelKind kind = ChannelKindOf(nChannel);
-  KeptLines& kept = chart.LinesOf(kind);
-  BmsEventList* list = ListOfKind(kind);
+  KeptLines& kept = kept_.LinesOf(kind);
+  LoadingList* list = ListOfKind(kind);
   const size_t pairs = PairCount(nDataLength);
   int count = 1;
   KeptLines::EventRoom room;
   if (kind == ChannelKind::kLength) {
     if (!kept.AddLength(nMeasure, pszData, nDataLength)) return -1;
-    ++nLengths;
+    ++chart_.nLengths;
   } else if (list == nullptr) {
     count = static_cast<int>(CountLineEvents(pszData, pairs));
   } else if (kept.StartEvents(nMeasure, nChannel, pairs, room)) {
     count = KeepEvents(pszData, pairs, room);
     kept.FinishEvents(count);
-    list->nCount += count;
+    list->pList->nCount += count;
     list->nMeasureNext[nMeasure] += count;
     if (count > 0) {
       ++list->nMeasureLines[nMeasure];
@@ -70,15 +65,15 @@ int CBMS::CountChannel(int nMeasure, int nChannel, const char* pszData, size_t n
   } else {
     return -1;
   }
-  if (count > 0 && nMeasure > nMeasures) nMeasures = nMeasure;
+  if (count > 0 && nMeasure > chart_.nMeasures) chart_.nMeasures = nMeasure;
   return count;
 }
 
-void CBMS::StoreChannel(const KeptLine& line, MeasureSorter& sorter, PairPositions& positions) {
+void ChartLoader::StoreChannel(const KeptLine& line) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
   } else {
-    StoreEvents(ChannelKindOf(line.nChannel), line, sorter, positions);
+    StoreEvents(ChannelKindOf(line.nChannel), line);
   }
 }
 
@@ -105,8 +100,9 @@ struct DividedPositions {
 // all; it is chosen once per list rather than per event. Each event is timed by `clock` as it
 // is written, a line's events in the order of their positions.
 template <bool kStream, typename PositionOf, typename Resolve>
-void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positionOf,
+void StoreLineEvents(LoadingList& loading, const KeptLine& line, PositionOf positionOf,
                      uint32_t stepsPerPair, EventTimer::MeasureClock clock, Resolve resolve) {
+  BmsEventList& list = *loading.pList;
   // The entries are written as bytes, which could be the line's or the list's own: their fields
   // are read first.
   const int m = line.nMeasure;
@@ -115,7 +111,7 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positi
   const uint64_t* const masks = line.pMasks;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
-  int32_t slot = list.nMeasureNext[m];
+  int32_t slot = loading.nMeasureNext[m];
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
@@ -129,7 +125,7 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positi
       PutSortEntry(table + slot++, step, event.nChannel, record++);
     }
   }
-  list.nMeasureNext[m] = slot;
+  loading.nMeasureNext[m] = slot;
   list.nStored = record;
 }
 
@@ -138,16 +134,16 @@ void StoreLineEvents(BmsEventList& list, const KeptLine& line, PositionOf positi
 // last line is in, its share is put in order while its slots are still in the caches. The
 // background list holds channel 01 alone (oneChannel).
 template <typename Resolve>
-void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
-               PairPositions& positions, const EventTimer* timer, bool oneChannel,
-               Resolve resolve) {
+void StoreLine(LoadingList& list, const KeptLine& line, MeasureSorter& sorter,
+               PairPositions& positions, const EventTimer* timer, size_t streamedBytes,
+               bool oneChannel, Resolve resolve) {
   const int m = line.nMeasure;
   // The line joined its measure's grid, which its pair count then divides.
   const LinePlaces places = positions.For(line.nPairs, list.nMeasureGrid[m]);
   const EventTimer::MeasureClock clock = timer != nullptr ? EventTimer::MeasureClock(*timer, m)
                                                           : EventTimer::MeasureClock::Untimed();
   const auto store = [&](auto positionOf) {
-    if (StreamsRecords(list)) {
+    if (StreamsRecords(*list.pList, streamedBytes)) {
       StoreLineEvents<true>(list, line, positionOf, places.stepsPerPair, clock, resolve);
     } else {
       StoreLineEvents<false>(list, line, positionOf, places.stepsPerPair, clock, resolve);
@@ -160,8 +156,8 @@ void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
   }
   if (--list.nMeasureLines[m] == 0) {
     const int32_t first = list.nMeasureStart[m];
-    sorter.Sort(list.ppSorted + first, list.nMeasureNext[m] - first, list.pEvents, m, oneChannel,
-                list.nMeasureGrid[m]);
+    sorter.Sort(list.pList->ppSorted + first, list.nMeasureNext[m] - first, list.pList->pEvents, m,
+                oneChannel, list.nMeasureGrid[m]);
   }
 }
 
@@ -169,7 +165,7 @@ void StoreLine(BmsEventList& list, const KeptLine& line, MeasureSorter& sorter,
 
 // Tempo events whose BPM is unusable (see IsUsableBpm) are not stored.
 template <typename Store>
-void CBMS::WithResolver(ChannelKind kind, Store store) {
+void ChartLoader::WithResolver(ChannelKind kind, Store store) {
   switch (kind) {
     case ChannelKind::kBpmInPair:
       store([](const char* pair, BmsEvent& e) {
@@ -179,7 +175,7 @@ void CBMS::WithResolver(ChannelKind kind, Store store) {
       break;
     case ChannelKind::kBpmFromTable:
       store([this](const char* pair, BmsEvent& e) {
-        e.dBpmValue = dBpmTable[IdOfPair(pair)];
+        e.dBpmValue = chart_.dBpmTable[IdOfPair(pair)];
         return IsUsableBpm(e.dBpmValue);
       });
       break;
@@ -190,7 +186,7 @@ void CBMS::WithResolver(ChannelKind kind, Store store) {
       });
       break;
     default: {
-      CDSBuffer* const* sounds = pSound != nullptr ? pSound->pBuffer : nullptr;
+      CDSBuffer* const* sounds = chart_.pSound != nullptr ? chart_.pSound->pBuffer : nullptr;
       store([sounds](const char* pair, BmsEvent& e) {
         e.pTarget = sounds != nullptr ? sounds[IdOfPair(pair)] : nullptr;
         return true;
@@ -199,41 +195,43 @@ void CBMS::WithResolver(ChannelKind kind, Store store) {
   }
 }
 
-void CBMS::StoreEvents(ChannelKind kind, const KeptLine& line, MeasureSorter& sorter,
-                       PairPositions& positions) {
-  BmsEventList& list = *ListOfKind(kind);
+void ChartLoader::StoreEvents(ChannelKind kind, const KeptLine& line) {
+  LoadingList& list = *ListOfKind(kind);
   WithResolver(kind, [&](auto resolve) {
-    StoreLine(list, line, sorter, positions, nullptr, kind == ChannelKind::kBgm, resolve);
+    StoreLine(list, line, sorter_, positions_, nullptr, limits_.streamedListBytes,
+              kind == ChannelKind::kBgm, resolve);
   });
 }
 
 // What resolves an event is the same for every line.
-void CBMS::StoreLines(ChannelKind kind, const KeptLines& lines, MeasureSorter& sorter,
-                      PairPositions& positions, const EventTimer* timer) {
-  BmsEventList& list = *ListOfKind(kind);
+void ChartLoader::StoreLines(ChannelKind kind, const KeptLines& lines, const EventTimer* timer) {
+  LoadingList& list = *ListOfKind(kind);
   WithResolver(kind, [&](auto resolve) {
     KeptLines::Reader reader(lines);
     KeptLine line;
     while (reader.Next(line)) {
-      StoreLine(list, line, sorter, positions, timer, kind == ChannelKind::kBgm, resolve);
+      StoreLine(list, line, sorter_, positions_, timer, limits_.streamedListBytes,
+                kind == ChannelKind::kBgm, resolve);
     }
   });
 }
 
-void CBMS::StoreLength(int nMeasure, const char* pszData) {
+void ChartLoader::StoreLength(int nMeasure, const char* pszData) {
   const double length = ReadNumber(pszData);
-  if (!IsUsableMeasureLength(length) || nLengthsStored >= nLengths) return;
-  pLengths[nLengthsStored++] = BmsMeasureLength{nMeasure, length};
+  if (!IsUsableMeasureLength(length) || chart_.nLengthsStored >= chart_.nLengths) return;
+  chart_.pLengths[chart_.nLengthsStored++] = BmsMeasureLength{nMeasure, length};
 }
 
 // An image with no cut of its own (#BGA with source 00, or no #BGA) is shown whole; otherwise,
 // or when no image was loaded for the id, the event carries the id's cut.
-void CBMS::ResolveImage(int id, BmsEvent& event) {
-  event.pTarget = bgaDefs[id].nBmp == 0 ? ImageOf(id) : nullptr;
+void ChartLoader::ResolveImage(int id, BmsEvent& event) {
+  event.pTarget = chart_.bgaDefs[id].nBmp == 0 ? ImageOf(id) : nullptr;
   if (event.pTarget == nullptr) {
-    event.pTarget = &bgaDefs[id];
+    event.pTarget = &chart_.bgaDefs[id];
     event.nChannel += kBgaDefChannel;
   }
 }
 
-void* CBMS::ImageOf(int id) const { return pDraw == nullptr ? nullptr : pDraw->pImage[id]; }
+void* ChartLoader::ImageOf(int id) const {
+  return chart_.pDraw == nullptr ? nullptr : chart_.pDraw->pImage[id];
+}

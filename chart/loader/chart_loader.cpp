@@ -1,12 +1,7 @@
-// CBMS::Load: a counting pass that reads the chart file piece by piece, decides its encoding
-// (which becomes the process's ANSI code page), takes the resource definitions, sizes the event
-// lists and keeps what the storing pass needs of the lines; the chart's images and sounds
-// loaded into the device slots; then a storing pass over the kept lines that takes the header
-// values and stores the events, each measure sorted as soon as it is stored. The lines that
-// times depend on are stored first; the measures and tempo changes are then timed, and the
-// other lines are stored list by list, every event timed as it is stored, so that Compile has
-// nothing left to do and the records, too many for the caches on a large chart, are written
-// once and not read again to be timed.
+// The load's order of work (chart_loader.h). The records, too many for the caches on a large
+// chart, are written once and not read again to be timed: Compile has nothing left to do.
+#include "chart/loader/chart_loader.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,16 +10,8 @@
 #include <new>
 #include <string>
 
-#include "chart/channels.h"
-#include "chart/chart.h"
-#include "chart/loader/chart_file_reader.h"
 #include "chart/loader/chart_lines.h"
-#include "chart/loader/event_sort.h"
 #include "chart/loader/event_timer.h"
-#include "chart/loader/header_commands.h"
-#include "chart/loader/kept_lines.h"
-#include "chart/loader/pair_positions.h"
-#include "chart/loader/record_writes.h"
 #include "chart/text_helpers.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
@@ -40,12 +27,22 @@ int LoadFailed(const char* path) {
   return 0;
 }
 
+}  // namespace
+
+ChartLoader::ChartLoader(CBMS& chart, const ChartLoadLimits& limits)
+    : chart_(chart),
+      limits_(limits),
+      bgm_(chart.bgmList),
+      bpm_(chart.bpmList),
+      bga_(chart.bgaList),
+      key_(chart.keyList) {}
+
 // Counts one line and keeps what the storing pass needs of it; false when memory runs out. The
 // line lies in the piece, which stays as it is: `copy` takes a header line with a NUL after it
 // for the commands, which read zero-terminated text, and the data of a channel line whose
 // underscores are removed.
-bool CountLine(CBMS& chart, ChartLoadState& state, KeptChart& kept, const char* line,
-               size_t length, bool underscores, int measureOffset, std::string& copy) {
+bool ChartLoader::CountLine(const char* line, size_t length, bool underscores, int measureOffset,
+                            std::string& copy) {
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
@@ -54,12 +51,12 @@ bool CountLine(CBMS& chart, ChartLoadState& state, KeptChart& kept, const char* 
         channel.nDataLength = RemoveUnderscores(&copy[0], copy.size());
         channel.pszData = copy.data();
       }
-      return chart.CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
-                                channel.nDataLength, kept) >= 0;
+      return CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
+                          channel.nDataLength) >= 0;
     case LineKind::kHeader:
       copy.assign(line, length);
-      RunCountingCommand(chart, state, copy.c_str(), length);
-      return !IsStoringCommand(copy.c_str()) || kept.tempo.AddHeader(copy.c_str(), length);
+      RunCountingCommand(chart_, state_, copy.c_str(), length);
+      return !IsStoringCommand(copy.c_str()) || kept_.tempo.AddHeader(copy.c_str(), length);
     case LineKind::kIgnoredChannel: break;
   }
   return true;
@@ -67,8 +64,8 @@ bool CountLine(CBMS& chart, ChartLoadState& state, KeptChart& kept, const char* 
 
 // A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
 // the others would tell it nothing. False when memory runs out.
-bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, KeptChart& kept,
-                     TextCodePageDetector& encoding, int measureOffset) {
+bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding,
+                                  int measureOffset) {
   ChartLineReader lines;
   std::string copy;
   size_t size;
@@ -76,10 +73,7 @@ bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, 
     lines.Begin(piece, size);
     size_t length;
     while (const char* line = lines.Next(length)) {
-      if (!CountLine(chart, state, kept, line, length, lines.LineHasUnderscores(), measureOffset,
-                     copy)) {
-        return false;
-      }
+      if (!CountLine(line, length, lines.LineHasUnderscores(), measureOffset, copy)) return false;
     }
     if (lines.PieceHasNonAscii()) encoding.Add(piece, size);
   }
@@ -87,97 +81,94 @@ bool RunCountingPass(CBMS& chart, ChartFileReader& file, ChartLoadState& state, 
 }
 
 // The lines that times depend on, which are not timed as they are stored.
-void RunStoringPass(CBMS& chart, ChartLoadState& state, const KeptLines& kept,
-                    MeasureSorter& sorter, PairPositions& positions) {
-  KeptLines::Reader lines(kept);
+void ChartLoader::RunStoringPass() {
+  KeptLines::Reader lines(kept_.tempo);
   KeptLine line;
   while (lines.Next(line)) {
     if (line.kind == KeptKind::kHeader) {
-      RunStoringCommand(chart, state, line.pszText, line.nTextLength);
+      RunStoringCommand(chart_, state_, line.pszText, line.nTextLength);
     } else {
-      chart.StoreChannel(line, sorter, positions);
+      StoreChannel(line);
     }
   }
 }
 
-}  // namespace
-
-int CBMS::Load(const char* path, int measureOffset) {
-  ChartFileReader file;
+int ChartLoader::Load(const char* path, int measureOffset) {
+  ChartFileReader file(limits_.pieceBytes, limits_.viewedChartBytes);
   if (!file.Open(path)) return LoadFailed(path);
   // Whatever an earlier load left would otherwise be counted again and read as stored.
-  Release();
-  ChartLoadState state{GetDirectory(path)};
-  KeptChart kept;
+  chart_.Release();
+  state_.resourceDirectory = GetDirectory(path);
   TextCodePageDetector encoding;
-  const bool counted = RunCountingPass(*this, file, state, kept, encoding, measureOffset);
+  const bool counted = RunCountingPass(file, encoding, measureOffset);
   file.Close();
-  MeasureSorter sorter;
-  if (!counted || !AllocateLists(sorter)) {
-    Release();
+  if (!counted || !AllocateLists()) {
+    chart_.Release();
     return LoadFailed(path);
   }
   // Before any file is looked up by a name from the chart: names are read in the chart's
   // encoding.
   SetAnsiCodePageFromText(encoding);
-  const int32_t lastMeasure = nMeasures;
-  nMeasures += 2;
+  const int32_t lastMeasure = chart_.nMeasures;
+  chart_.nMeasures += 2;
   LoadImages();
   LoadSounds();
-  PairPositions positions;
-  RunStoringPass(*this, state, kept.tempo, sorter, positions);
-  bpmList.CloseGaps(lastMeasure);
+  RunStoringPass();
+  bpm_.CloseGaps(lastMeasure);
   EventTimer timer;
-  bCompiled = TimeTempo(timer);
+  chart_.bCompiled = chart_.TimeMeasures() == 0 && timer.Prepare(chart_);
   for (ChannelKind kind : {ChannelKind::kBgm, ChannelKind::kImage, ChannelKind::kKey}) {
-    StoreLines(kind, kept.LinesOf(kind), sorter, positions, bCompiled ? &timer : nullptr);
+    StoreLines(kind, kept_.LinesOf(kind), chart_.bCompiled ? &timer : nullptr);
   }
   FinishRecords();
-  for (BmsEventList* list : {&bgmList, &bgaList, &keyList}) list->CloseGaps(lastMeasure);
-  return nMeasures;
+  for (LoadingList* list : {&bgm_, &bga_, &key_}) list->CloseGaps(lastMeasure);
+  return chart_.nMeasures;
 }
 
-// Also the sorter's room for the largest measure of any list.
-bool CBMS::AllocateLists(MeasureSorter& sorter) {
+bool ChartLoader::AllocateLists() {
+  const int32_t lastMeasure = chart_.nMeasures;
   int32_t largest = 0;
-  for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) {
-    if (list->nCount > 0 && !list->Allocate(nMeasures)) return false;
-    largest = std::max(largest, list->LargestMeasure(nMeasures));
+  for (LoadingList* list : {&bgm_, &bpm_, &bga_, &key_}) {
+    if (list->pList->nCount > 0 && !list->Allocate(lastMeasure)) return false;
+    largest = std::max(largest, list->LargestMeasure(lastMeasure));
   }
-  if (!sorter.Reserve(largest)) return false;
-  if (nLengths > 0) {
-    pLengths = new (std::nothrow) BmsMeasureLength[nLengths];
-    if (pLengths == nullptr) return false;
+  if (!sorter_.Reserve(largest)) return false;
+  if (chart_.nLengths > 0) {
+    chart_.pLengths = new (std::nothrow) BmsMeasureLength[chart_.nLengths];
+    if (chart_.pLengths == nullptr) return false;
   }
   return true;
 }
 
-void CBMS::LoadImages() {
-  if (pDraw == nullptr) return;
+void ChartLoader::LoadImages() {
+  CDDraw* draw = chart_.pDraw;
+  if (draw == nullptr) return;
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (szBmpPath[id][0] != '\0') pDraw->LoadBmp(szBmpPath[id], id);
+    if (chart_.szBmpPath[id][0] != '\0') draw->LoadBmp(chart_.szBmpPath[id], id);
   }
 }
 
 // A sound slot keeps its CDSBuffer even when the file did not load. The files are decoded
 // ahead on other processors while the slots are loaded here, in id order.
-void CBMS::LoadSounds() {
-  if (pSound == nullptr) return;
+void ChartLoader::LoadSounds() {
+  CDSound* sound = chart_.pSound;
+  if (sound == nullptr) return;
+  const auto& paths = chart_.szWavPath;
   SoundPrefetch prefetch;
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (szWavPath[id][0] != '\0') prefetch.Add(id, szWavPath[id]);
+    if (paths[id][0] != '\0') prefetch.Add(id, paths[id]);
   }
   prefetch.Start();
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (szWavPath[id][0] == '\0') continue;
-    CDSBuffer*& slot = pSound->pBuffer[id];
+    if (paths[id][0] == '\0') continue;
+    CDSBuffer*& slot = sound->pBuffer[id];
     if (slot != nullptr) {
       slot->Term();
       delete slot;
     }
-    slot = new (std::nothrow) CDSBuffer(pSound->pDS);
+    slot = new (std::nothrow) CDSBuffer(sound->pDS);
     if (slot == nullptr) continue;
-    slot->SetFileName(szWavPath[id]);
+    slot->SetFileName(paths[id]);
     prefetch.Load(*slot, id);
   }
 }

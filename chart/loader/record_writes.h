@@ -11,11 +11,12 @@
 
 #include "chart/chart.h"
 
-// Records of a list beyond this many bytes are written past the caches.
+// Records of a list beyond this many bytes are written past the caches (a load may set
+// another size: ChartLoadLimits).
 constexpr size_t kStreamedListBytes = 8 * 1024 * 1024;
 
-inline bool StreamsRecords(const BmsEventList& list) {
-  return static_cast<size_t>(list.nCount) * sizeof(BmsEvent) > kStreamedListBytes;
+inline bool StreamsRecords(const BmsEventList& list, size_t streamedBytes) {
+  return static_cast<size_t>(list.nCount) * sizeof(BmsEvent) > streamedBytes;
 }
 
 // `to` is 16-byte aligned: pEvents is, and a record is 32 bytes. The record's halves are put

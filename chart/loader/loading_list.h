@@ -1,0 +1,32 @@
+// LoadingList: an event list while its chart loads, with what the load keeps of each of its
+// measures. The counting pass counts each measure's events and lines and joins their grids; the
+// list then takes its block and gives each measure its share of the pointer table, which the
+// storing pass fills line by line and sorts once the measure's last line is in.
+#pragma once
+
+#include <cstdint>
+
+#include "chart/chart.h"
+
+struct LoadingList {
+  explicit LoadingList(BmsEventList& list) : pList(&list) {}
+
+  // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
+  bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
+  int32_t LargestMeasure(int32_t lastMeasure) const;  // events in the largest share
+  // Once every event is stored: moves the measures' pointers together where events that were
+  // counted were not stored, so that the table is nStored pointers long.
+  void CloseGaps(int32_t lastMeasure);
+
+  BmsEventList* pList;
+  // Measure m's pointers are ppSorted[nMeasureStart[m]] up to nMeasureStart[m + 1], for the
+  // measures up to the highest that has events. nMeasureNext[m] is first the events counted in
+  // measure m, then where its next pointer goes, and nMeasureLines[m] the lines of measure m
+  // still to be stored. The counting pass sized every measure's share for the events that it
+  // kept; the storing pass keeps its writes inside the share. nMeasureGrid[m] joins the pair
+  // counts of those lines (JoinGrid), for the sort of the measure.
+  int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
+  int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
+  int32_t nMeasureLines[kLastMeasureNumber + 1] = {};
+  int32_t nMeasureGrid[kLastMeasureNumber + 1] = {};
+};
