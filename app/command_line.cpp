@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/chart_random.h"
 #include "app/scroll_speed.h"
 #include "app/window/messages.h"
 #include "chart/text_helpers.h"
@@ -92,6 +93,14 @@ bool ApplyMeasure(const char* value, OptionContext& context) {
   return false;
 }
 
+// A running copy keeps the values its chart took: they are not forwarded.
+bool ApplyRandom(const char* value, OptionContext&) {
+  char text[kOptionValueBytes];
+  CopyValue(value, text);
+  DebugLog(GiveRandomValues(text) ? "-B Option = %s\n" : "-B Option ignored: %s\n", text);
+  return false;
+}
+
 bool ApplyPlay(const char*, OptionContext& context) {
   if (context.bForward) {
     context.finder.PostToMatches(WM_REMOTE_PLAY, 0);
@@ -132,6 +141,7 @@ struct OptionRule {
 
 // -D is the first pass's; other letters are skipped.
 constexpr OptionRule kOptions[] = {
+    {'B', ApplyRandom},
     {'M', ApplySpeed},
     {'N', ApplyMeasure},
     {'P', ApplyPlay},

@@ -7,6 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/chart_file.h"
+#include "app/chart_random.h"
 #include "app/hand_over.h"
 #include "app/window/main_window.h"
 #include "chart/chart.h"
@@ -64,7 +65,9 @@ bool LoadChart(const char* path) {
   if (std::strlen(path) >= static_cast<std::size_t>(kChartPathBytes)) return Fail(path, "FileLoadError!");
   RememberChartFile(path);
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
+  ChooseRandomValues(path);
   if (g_pBMS->Load(path, 0) == 0) return Fail(path, "FileLoadError!");
+  KeepRandomValues(path, *g_pBMS);
   if (g_pBMS->Compile() != 0) return Fail(path, "CompileError!");
   return true;
 }

@@ -39,6 +39,7 @@ void CBMS::SetDefaults() {
     bgaDefs[id] = BgaDef();
     dBpmTable[id] = kDefaultBpm;
   }
+  nRandomCount = 0;
   pMeasures = nullptr;
   nMeasures = 0;
   bCompiled = false;

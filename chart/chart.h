@@ -28,6 +28,7 @@ class CDSound;
 
 constexpr int kChartPathBytes = 260;  // a sound or image path: 259 characters and the NUL
 constexpr int kLastMeasureNumber = 999;  // channel lines have three decimal digits of measure
+constexpr int kChartRandomValues = 256;  // the #RANDOM values a chart keeps, in file order
 
 // One event of a channel line. The two int32 fields sit side by side, so that the record
 // has no padding: 32 bytes, and a chart touches fewer pages for its events.
@@ -143,6 +144,11 @@ class CBMS {
   char szBmpPath[kObjectIdCount][kChartPathBytes];
   BgaDef bgaDefs[kObjectIdCount];
   double dBpmTable[kObjectIdCount];
+
+  // The values that the #RANDOM and #SETRANDOM lines read took, in file order, which chose the
+  // branches read; a load with these values fixed reads the same lines.
+  int32_t nRandomValues[kChartRandomValues];
+  int32_t nRandomCount;
 
   BmsMeasure* pMeasures;  // nMeasures entries once compiled
   int32_t nMeasures;      // highest measure in use + 2, so the last measure is an empty one

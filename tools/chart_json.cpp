@@ -191,6 +191,17 @@ void WriteBarList(JsonWriter& out, const CBMS& chart) {
   out.Text(count > 0 ? "\n  ]" : "]");
 }
 
+// Only for a chart with #RANDOM lines: the values that chose its branches.
+void WriteRandomValues(JsonWriter& out, const CBMS& chart) {
+  if (chart.nRandomCount == 0) return;
+  out.Text("  \"random\": [");
+  for (int32_t i = 0; i < chart.nRandomCount; ++i) {
+    if (i > 0) out.Text(", ");
+    out.Number(chart.nRandomValues[i]);
+  }
+  out.Text("],\n");
+}
+
 void WriteHeader(JsonWriter& out, const CBMS& chart) {
   const struct {
     const char* name;
@@ -216,6 +227,7 @@ void WriteHeader(JsonWriter& out, const CBMS& chart) {
     out.Number(n.value);
     out.Text(",\n");
   }
+  WriteRandomValues(out, chart);
 }
 
 }  // namespace

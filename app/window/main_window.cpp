@@ -2,6 +2,7 @@
 #include "app/window/main_window.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/window/window_proc.h"
@@ -62,6 +63,12 @@ BOOL SetTitleText(HWND window, const char* lead, const char* genre, const char* 
 
 void SetLoadingTitle(HWND window) { SetTitleText(window, kLoadingTitle, "", "", "", "", "", ""); }
 
+// A chart with #RANDOM lines shows the values that chose the branches playing: "#RANDOM 2,1".
 void SetChartTitle(HWND window) {
-  SetTitleText(window, "-", g_pBMS->pszGenre, "- ", g_pBMS->pszTitle, "  [", g_pBMS->pszArtist, "] ");
+  std::string tail = "] ";
+  for (int32_t i = 0; i < g_pBMS->nRandomCount; ++i) {
+    tail += (i == 0 ? "#RANDOM " : ",") + std::to_string(g_pBMS->nRandomValues[i]);
+  }
+  if (g_pBMS->nRandomCount > 0) tail += " ";
+  SetTitleText(window, "-", g_pBMS->pszGenre, "- ", g_pBMS->pszTitle, "  [", g_pBMS->pszArtist, tail.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_globals.h"
 #include "app/chart_file.h"
+#include "app/chart_random.h"
 #include "app/window/main_window.h"
 #include "app/window/slot_walks.h"
 #include "chart/chart.h"
@@ -44,9 +45,11 @@ bool ReloadChart(HWND window, const std::string& path) {
   if (g_pDSound == nullptr || g_pDDraw == nullptr) return false;
   SetLoadingTitle(window);
   ReleaseChart();
+  ChooseRandomValues(path.c_str());
   RememberChartFile(path.c_str());
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
   if (g_pBMS->Load(path.c_str(), 0) == 0) return FailReload(window, path, "FileLoadError!");
+  KeepRandomValues(path.c_str(), *g_pBMS);
   if (g_pBMS->Compile() != 0) return FailReload(window, path, "FileCompileError!");
   PlayFromStartMeasure();
   SetChartTitle(window);

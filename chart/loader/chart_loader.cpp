@@ -46,6 +46,7 @@ bool ChartLoader::CountLine(const char* line, size_t length, bool underscores, i
   ChannelLine channel;
   switch (ClassifyLine(line, length, measureOffset, channel)) {
     case LineKind::kChannel:
+      if (!state_.flow.Reading()) return true;
       if (underscores) {
         copy.assign(channel.pszData, channel.nDataLength);
         channel.nDataLength = RemoveUnderscores(&copy[0], copy.size());
@@ -55,6 +56,7 @@ bool ChartLoader::CountLine(const char* line, size_t length, bool underscores, i
                           channel.nDataLength) >= 0;
     case LineKind::kHeader:
       copy.assign(line, length);
+      if (state_.flow.Take(copy.c_str()) || !state_.flow.Reading()) return true;
       RunCountingCommand(chart_, state_, copy.c_str(), length);
       return !IsStoringCommand(copy.c_str()) || kept_.tempo.AddHeader(copy.c_str(), length);
     case LineKind::kIgnoredChannel: break;
@@ -106,6 +108,7 @@ int ChartLoader::Load(const char* path, int measureOffset) {
     chart_.Release();
     return LoadFailed(path);
   }
+  KeepRandomValues();
   // Before any file is looked up by a name from the chart: names are read in the chart's
   // encoding.
   SetAnsiCodePageFromText(encoding);
@@ -123,6 +126,18 @@ int ChartLoader::Load(const char* path, int measureOffset) {
   FinishRecords();
   for (LoadingList* list : {&bgm_, &bga_, &key_}) list->CloseGaps(lastMeasure);
   return chart_.nMeasures;
+}
+
+// The values that chose the branches read, for the log and for a load that is to read the same
+// lines again.
+void ChartLoader::KeepRandomValues() {
+  const ChartControlFlow& flow = state_.flow;
+  chart_.nRandomCount = flow.ValueCount();
+  std::copy(flow.Values(), flow.Values() + flow.ValueCount(), chart_.nRandomValues);
+  if (flow.ValueCount() == 0) return;
+  std::string text;
+  for (int i = 0; i < flow.ValueCount(); ++i) text += (i > 0 ? "," : "") + std::to_string(flow.Values()[i]);
+  DebugLog("CBMS::Load -> Random=%s\n", text.c_str());
 }
 
 bool ChartLoader::AllocateLists() {

@@ -52,6 +52,7 @@ class ChartLoader {
   // to its measure when it counted any and keeps the line when it has something to store.
   // Returns the events counted (1 for channel 02); -1 when memory runs out.
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
+  void KeepRandomValues();
   // Also the sorter's room for the largest measure of any list.
   bool AllocateLists();
   void LoadImages();

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <string>
 
+#include "chart/loader/control_flow.h"
+
 class CBMS;
 
 // Working state of one load that the commands share.
 struct ChartLoadState {
   std::string resourceDirectory;  // where sound and image names are looked up; #PATH_WAV sets it
+  ChartControlFlow flow;          // which lines are read (#RANDOM, #IF)
 };
 
 // The first command whose keyword begins the text after '#' decides; a line shorter than that

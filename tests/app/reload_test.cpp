@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/win_main.h"
 #include "app/window/messages.h"
@@ -60,6 +61,50 @@ TEST(ReloadTest, ReloadingTheSameChartTwice) {
     out += std::to_string(chooser.Runs());
   });
   EXPECT_EQ(report, "SISI -1 SISI -1 2");
+}
+
+// A reload of the chart playing takes the values its #RANDOM lines took before, so the same
+// branches play, and the title says which; another chart draws anew; -B fixes them all.
+TEST(ReloadTest, AReloadKeepsTheRandomValuesOfTheSameChart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string random = "#RANDOM 1000000\n#IF 1\n#00111:01\n#ENDIF\n#00211:01\n";
+    const std::string song = rig.Write("song.bme", "#TITLE Song\n" + random);
+    const std::string other = rig.Write("other.bme", "#TITLE Other\n" + random);
+    std::string path = song;
+    FakeChooser chooser("cat '" + rig.Write("choice.txt", "") + "'");
+    rig.Start(song);
+    const int32_t first = g_pBMS->nRandomValues[0];
+    const std::string title = rig.Title();
+    out += title.substr(title.find("] ")) == "] #RANDOM " + std::to_string(first) + " " ? "titled " : title;
+    for (const std::string& next : {song, other}) {
+      rig.Write("choice.txt", next + "\n");
+      rig.Post(WM_LBUTTONDBLCLK);
+      out += g_pBMS->nRandomCount == 1 && g_pBMS->nRandomValues[0] == first ? "same " : "new ";
+    }
+    out += rig.log.text().find("CBMS::Load -> Random=" + std::to_string(first) + "\n") != std::string::npos
+               ? "logged"
+               : rig.log.text();
+  });
+  EXPECT_EQ(report, "titled same new logged");
+}
+
+TEST(ReloadTest, GivenRandomValuesHoldForEveryChart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string chart = "#RANDOM 2\n#IF 1\n#00111:01\n#ELSE\n#00112:01\n#00113:01\n#ENDIF\n";
+    const std::string song = rig.Write("song.bme", chart);
+    FakeChooser chooser("echo '" + rig.Write("other.bme", chart) + "'");
+    int exitCode = 0;
+    WindowPlace place;
+    CWndFinder finder;
+    ReadOptions("-B2", finder, &place, &exitCode);
+    rig.Start(song);
+    out += std::to_string(g_nKeyCount) + " ";
+    rig.Post(WM_LBUTTONDBLCLK);
+    out += std::to_string(g_nKeyCount) + " [" + rig.Title() + "]";
+  });
+  EXPECT_EQ(report, "2 2 [-(no genre)- (no title)  [(no artist)] #RANDOM 2 ]");
 }
 
 TEST(ReloadTest, CancelResumesAndKeepsTheChart) {

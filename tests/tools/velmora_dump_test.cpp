@@ -113,6 +113,43 @@ TEST(VelmoraDump, ShowsEachChartsTextsInItsOwnEncoding) {
   }
 }
 
+// --random fixes the values of the #RANDOM lines, which the output shows beside the branches
+// they chose; without it the value is drawn; a value list that does not read is refused.
+TEST(VelmoraDump, RandomValuesChooseTheBranchesAndAreShown) {
+  TempDir dir;
+  const std::string chart = dir.Write("random.bme",
+                                      "#RANDOM 2\r\n#IF 1\r\n#00111:01\r\n#ELSE\r\n#00112:01\r\n"
+                                      "#ENDIF\r\n#ENDRANDOM\r\n#SETRANDOM 7\r\n")
+                                .string();
+  const struct {
+    const char* values;
+    const char* random;
+    const char* channel;
+  } cases[] = {{"1", "  \"random\": [1, 7],\n", "\"channel\": 17,"},
+               {"2,5", "  \"random\": [2, 7],\n", "\"channel\": 18,"}};
+  for (const auto& c : cases) {
+    const ChildResult run = Dump({"--random", c.values, chart});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("  \"total\": 0,\n") + c.random + "  \"measures\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(c.channel), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(c.channel[12] == '7' ? "\"channel\": 18," : "\"channel\": 17,"),
+              std::string::npos)
+        << "one branch only: " << run.out;
+  }
+  const ChildResult drawn = Dump({chart});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_TRUE(drawn.out.find("\"random\": [1, 7]") != std::string::npos ||
+              drawn.out.find("\"random\": [2, 7]") != std::string::npos)
+      << drawn.out;
+  for (const char* bad : {"", "1,", "x", "-1"}) {
+    const ChildResult run = Dump({"--random", bad, chart});
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.err.find("usage"), std::string::npos) << bad;
+  }
+}
+
 // Each chart of tests/tools/dump_cases (and the demo) against the output recorded for it, so
 // that work on the loader and the compiler keeps every result to the byte.
 TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {

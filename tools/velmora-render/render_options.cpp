@@ -4,13 +4,17 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/kernel32/random.h"
+
 const char kRenderUsage[] =
-    "usage: velmora-render CHART -o OUT [-N MEASURE] [-M SPEED] [--fps N] [--scale K] [--tail SECONDS] [-q]\n"
+    "usage: velmora-render CHART -o OUT [-N MEASURE] [-M SPEED] [-B VALUES] [--fps N] [--scale K] [--tail SECONDS] [-q]\n"
     "  OUT: .wav or .flac (sound), .mp4, .mkv or .webm (video through ffmpeg), else a folder of PNG frames\n"
     "       with audio.wav\n"
     "  -N MEASURE  start at this measure      -M SPEED  scroll speed, 0.1 to 8 (the player's rule)\n"
+    "  -B VALUES   the values of the chart's #RANDOM lines in file order, as 2,1 (the player's -B)\n"
     "  --fps N     frames per second, 1 to 240 (60)   --scale K  enlarge the picture K times, 1 to 8 (1)\n"
     "  --tail S    seconds of sound after the chart's end at most (5)   -q  print errors only\n";
 
@@ -49,10 +53,12 @@ bool ReadSeconds(const char* text, double* value) {
 // One option's value into the settings; false with *error set.
 bool TakeOption(int option, const char* value, RenderSettings* s, std::string* error) {
   bool ok = true;
+  std::int32_t randomValues[kMaxFixedRandomValues];
   switch (option) {
     case 'o': s->outputPath = value; ok = !s->outputPath.empty(); break;
     case 'N': ok = ReadInt(value, 0, 999, &s->startMeasure); break;
     case 'M': s->speed = value; s->speedGiven = true; break;
+    case 'B': s->randomValues = value; ok = PlatformReadRandomValues(value, randomValues) >= 0; break;
     case 'q': s->quiet = true; break;
     case kFps: ok = ReadInt(value, 1, kMaxFps, &s->fps); break;
     case kScale: ok = ReadInt(value, 1, kMaxScale, &s->scale); break;
@@ -69,7 +75,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderSettings* settings, bool* h
   *help = false;
   optind = 1;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, "o:N:M:qh", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "o:N:M:B:qh", kOptions, nullptr)) != -1;) {
     if (c == 'h') {
       *help = true;
       return true;

@@ -1,6 +1,6 @@
 // The command line of velmora-render:
-//   velmora-render CHART -o OUT [-N MEASURE] [-M SPEED] [--fps N] [--scale K] [--tail SECONDS] [-q]
-// -N and -M are the player's own options (start measure, scroll speed); values may follow the
+//   velmora-render CHART -o OUT [-N MEASURE] [-M SPEED] [-B VALUES] [--fps N] [--scale K] [--tail SECONDS] [-q]
+// -N, -M and -B are the player's own options (start measure, scroll speed, random values); values may follow the
 // letter directly (-N12, as for the player) or as the next word.
 #pragma once
 
@@ -12,6 +12,7 @@ struct RenderSettings {
   int startMeasure = -1;  // -1: from chart time 0, as the player without -N
   std::string speed;      // the -M text, read by the player's speed rule; empty: not given
   bool speedGiven = false;
+  std::string randomValues;  // the -B text, which reads as values; empty: each run draws anew
   int fps = 60;
   int scale = 1;
   double tailSeconds = 5.0;

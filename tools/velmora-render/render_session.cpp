@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_random.h"
 #include "app/app_globals.h"
 #include "app/frame_counter.h"
 #include "app/main_loop.h"
@@ -72,6 +73,7 @@ void Fail(const std::string& message) { std::fprintf(stderr, "velmora-render: %s
 void SetPlayerOptions(const RenderSettings& settings) {
   g_nStartMeasure = settings.startMeasure;
   if (settings.speedGiven) g_fScrollScale = SpeedFromText(settings.speed.c_str());
+  if (!settings.randomValues.empty()) GiveRandomValues(settings.randomValues.c_str());
   g_bPlaying = 1;
 }
 
