@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/user32/backend_private.h"
@@ -17,6 +19,8 @@ namespace {
 struct QueuedMessage {
   MSG message;
   bool fromInput;
+  // A WM_COPYDATA sent from another process: handed to the procedure, never returned as a MSG.
+  std::shared_ptr<const std::string> sentBytes;
 };
 
 struct Source {
@@ -32,7 +36,16 @@ int g_quitCode = 0;
 std::vector<Source> g_sources;
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool fromInput) {
-  g_posted.push_back(QueuedMessage{MSG{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}}, fromInput});
+  g_posted.push_back(
+      QueuedMessage{MSG{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}}, fromInput, nullptr});
+}
+
+// The record lives on this frame while the procedure runs; the entry has left the queue first,
+// so that a modal loop the procedure starts does not meet it again.
+void DeliverSent(const QueuedMessage& sent) {
+  COPYDATASTRUCT data{static_cast<std::uintptr_t>(sent.message.lParam), static_cast<DWORD>(sent.sentBytes->size()),
+                      const_cast<char*>(sent.sentBytes->data())};
+  SendMessageA(sent.message.hwnd, WM_COPYDATA, sent.message.wParam, reinterpret_cast<LPARAM>(&data));
 }
 
 std::vector<pollfd> PollSet(int extraFd) {
@@ -67,10 +80,19 @@ bool Matches(const MSG& message, HWND window, UINT first, UINT last) {
 }
 
 // The first message that passes the filter, after gathering; WM_QUIT once no posted one does.
+// Sent messages met on the way are handled whatever the filter, as Win32 handles them.
 bool Look(MSG* message, bool* fromInput, HWND window, UINT first, UINT last, UINT remove) {
   Gather();
-  const auto found = std::find_if(g_posted.begin(), g_posted.end(),
-                                  [&](const QueuedMessage& q) { return Matches(q.message, window, first, last); });
+  auto found = g_posted.end();
+  for (;;) {
+    found = std::find_if(g_posted.begin(), g_posted.end(), [&](const QueuedMessage& q) {
+      return q.sentBytes != nullptr || Matches(q.message, window, first, last);
+    });
+    if (found == g_posted.end() || found->sentBytes == nullptr) break;
+    const QueuedMessage sent = *found;
+    g_posted.erase(found);
+    DeliverSent(sent);
+  }
   if (found != g_posted.end()) {
     *message = found->message;
     *fromInput = found->fromInput;
@@ -93,6 +115,11 @@ void QueuePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void QueuePostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Post(window, message, wParam, lParam, true);
+}
+
+void QueueSendCopyData(HWND window, WPARAM sender, std::uintptr_t tag, const std::string& bytes) {
+  g_posted.push_back(QueuedMessage{MSG{window, WM_COPYDATA, sender, static_cast<LPARAM>(tag), timeGetTime(), POINT{0, 0}},
+                                   false, std::make_shared<const std::string>(bytes)});
 }
 
 void QueueAddSource(int fd, QueueSourceDrain drain, void* context) {

@@ -2,6 +2,9 @@
 // layer feed it and wait on it.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/user32/user32.h"
 
 // Posts to this thread's queue, as PostMessageA does for a window of this process.
@@ -9,6 +12,11 @@ void QueuePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a message that input made (a key, the mouse, the close button): a modal loop that
 // takes the input itself (menus, boxes) sees these and only these as input.
 void QueuePostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// WM_COPYDATA sent from another process: queued behind what was posted before it, then handed
+// to the window's procedure from inside PeekMessageA, GetMessageA or the modal loop, with
+// lParam pointing at a record of the bytes that lives for that call.
+void QueueSendCopyData(HWND window, WPARAM sender, std::uintptr_t tag, const std::string& bytes);
 
 // Another source the queue waits on beside input: whenever `fd` is readable, PeekMessageA,
 // GetMessageA and the modal loop call `drain(context)`, which reads it and may post.

@@ -11,6 +11,7 @@
 //                        minimises, SC_KEYMENU opens the system menu
 //   PostMessageA, SendMessageA, PeekMessageA (PM_NOREMOVE, PM_REMOVE), GetMessageA,
 //   TranslateMessage, DispatchMessageA, PostQuitMessage
+//   WM_COPYDATA          sent to a window of another process, its bytes travel with it
 //   SetWindowTextA, GetWindowTextA   the program's ANSI text (GetACP, kernel32.h), shown as
 //                        UTF-8
 //   GetClassNameA, EnumWindows, FindWindowA   this process's windows and those of other
@@ -109,6 +110,7 @@ constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+constexpr UINT WM_COPYDATA = 0x004A;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -224,6 +226,15 @@ struct WINDOWPOS {
   UINT flags;
 };
 
+// The record WM_COPYDATA's lParam points to; wParam is the sending window (or null).
+struct COPYDATASTRUCT {
+  std::uintptr_t dwData;  // the sender's own tag for what the bytes are
+  DWORD cbData;           // bytes at lpData
+  void* lpData;
+};
+// The most bytes a WM_COPYDATA carries to another process (this layer's limit).
+constexpr DWORD kCopyDataMaxBytes = 4096;
+
 // PeekMessageA's removal flags.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -285,7 +296,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // what is posted to it through that process's queue (messages whose parameters are pointers
 // are not sent there: FALSE). A null window in PostMessageA posts a thread message.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Calls the window's procedure at once (this process's windows only; 0 otherwise).
+// Calls the window's procedure at once (this process's windows; 0 for an unknown one). To a
+// window of another process only WM_COPYDATA is sent: its bytes (at most kCopyDataMaxBytes)
+// travel in one datagram, after whatever was posted there before, and the window's procedure
+// gets them from inside that process's PeekMessageA or GetMessageA, in that order, as a sent
+// message. The sender does not wait for it: TRUE when it was sent, FALSE otherwise.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Window filter and message range: null and 0, 0 take every message.
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);

@@ -66,11 +66,18 @@ bool MessageHasPointers(UINT message) {
   return std::find(std::begin(kPointerMessages), std::end(kPointerMessages), message) != std::end(kPointerMessages);
 }
 
-DatagramSend SendWindowDatagram(int fd, const WindowDatagram& datagram, int waitMilliseconds) {
+DatagramSend SendWindowDatagram(int fd, const WindowDatagram& datagram, int waitMilliseconds,
+                                const std::string& payload) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  iovec parts[2] = {{const_cast<WindowDatagram*>(&datagram), sizeof datagram},
+                    {const_cast<char*>(payload.data()), payload.size()}};
+  msghdr header{};
+  header.msg_iov = parts;
+  header.msg_iovlen = payload.empty() ? 1 : 2;
+  const ssize_t whole = static_cast<ssize_t>(sizeof datagram + payload.size());
   for (;;) {
-    const ssize_t sent = send(fd, &datagram, sizeof datagram, MSG_NOSIGNAL);
-    if (sent == static_cast<ssize_t>(sizeof datagram)) return DatagramSend::kSent;
+    const ssize_t sent = sendmsg(fd, &header, MSG_NOSIGNAL);
+    if (sent == whole) return DatagramSend::kSent;
     if (sent >= 0) return DatagramSend::kFailed;
     if (errno == EINTR) continue;
     if (errno == ECONNREFUSED || errno == ENOTCONN || errno == EPIPE) return DatagramSend::kGone;
@@ -83,8 +90,9 @@ DatagramSend SendWindowDatagram(int fd, const WindowDatagram& datagram, int wait
 }
 
 DatagramReceive ReceiveWindowDatagram(int fd, ReceivedDatagram* received) {
-  // One byte more than a datagram, so that a longer one shows as too long even without MSG_TRUNC.
-  unsigned char body[sizeof(WindowDatagram) + 1];
+  // One byte more than the longest datagram, so that a longer one shows as too long even
+  // without MSG_TRUNC.
+  unsigned char body[sizeof(WindowDatagram) + kCopyDataMaxBytes + 1];
   // Room for the credentials only: anything else attached (such as descriptors) is discarded
   // by the kernel rather than installed here.
   alignas(cmsghdr) unsigned char controlBytes[CMSG_SPACE(sizeof(ucred))];
@@ -103,7 +111,12 @@ DatagramReceive ReceiveWindowDatagram(int fd, ReceivedDatagram* received) {
   received->senderUid = static_cast<uid_t>(-1);
   const DatagramReceive credentials = CheckCredentials(header, received);
   if (credentials != DatagramReceive::kMessage) return credentials;
-  if (size != static_cast<ssize_t>(sizeof(WindowDatagram))) return DatagramReceive::kWrongSize;
+  if (size < static_cast<ssize_t>(sizeof(WindowDatagram))) return DatagramReceive::kWrongSize;
   std::memcpy(&received->datagram, body, sizeof(WindowDatagram));
+  const std::size_t payloadBytes = static_cast<std::size_t>(size) - sizeof(WindowDatagram);
+  if (payloadBytes > 0 && (received->datagram.message != WM_COPYDATA || payloadBytes > kCopyDataMaxBytes)) {
+    return DatagramReceive::kWrongSize;
+  }
+  received->payload.assign(reinterpret_cast<const char*>(body) + sizeof(WindowDatagram), payloadBytes);
   return DatagramReceive::kMessage;
 }

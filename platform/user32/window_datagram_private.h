@@ -6,11 +6,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/user32/user32.h"
 
 // Every field in the sender's byte order (both ends run on this machine). 32 bytes, no more
-// and no less: any other length is not a message.
+// and no less, except for WM_COPYDATA, whose bytes follow (at most kCopyDataMaxBytes; wParam
+// is the sending window, lParam the record's dwData): any other length is not a message.
 struct WindowDatagram {
   std::uint64_t target;  // the receiving window's handle
   std::uint32_t message;
@@ -28,16 +30,19 @@ enum class DatagramSend { kSent, kFull, kGone, kFailed };
 
 // Sends on a connected, non-blocking datagram socket. A full receiver is waited for at most
 // `waitMilliseconds`, then kFull; kGone when nothing is bound at the other end any more.
-DatagramSend SendWindowDatagram(int fd, const WindowDatagram& datagram, int waitMilliseconds);
+// `payload` (WM_COPYDATA's bytes, else empty) follows the datagram in the same send.
+DatagramSend SendWindowDatagram(int fd, const WindowDatagram& datagram, int waitMilliseconds,
+                                const std::string& payload = std::string());
 
 enum class DatagramReceive { kMessage, kEmpty, kWrongSize, kOtherUser, kNoCredentials, kFailed };
 
 struct ReceivedDatagram {
   WindowDatagram datagram;
+  std::string payload;  // WM_COPYDATA's bytes
   long sizeBytes;  // as sent, also when too long to keep
   uid_t senderUid;
 };
 
 // Takes one datagram, without waiting, from a socket with SO_PASSCRED set. kMessage only for
-// one of exactly the right size whose sender's uid, as the kernel reports it, is ours.
+// one of the right size whose sender's uid, as the kernel reports it, is ours.
 DatagramReceive ReceiveWindowDatagram(int fd, ReceivedDatagram* received);

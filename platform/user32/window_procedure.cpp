@@ -2,6 +2,7 @@
 #include "platform/user32/system_menu_private.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/window_private.h"
+#include "platform/user32/window_registry_private.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ POINT PointOf(LPARAM lParam) {
 }  // namespace
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != nullptr && !IsOwnWindowHandle(window)) {
+    if (message != WM_COPYDATA) return 0;
+    return SendCopyDataToOtherProcess(window, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+  }
   const WindowRecord* record = FindWindowRecord(window);
   if (record == nullptr) return 0;
   return record->windowClass->procedure(window, message, wParam, lParam);

@@ -106,14 +106,19 @@ void ReportDropped(DatagramReceive result, const ReceivedDatagram& received) {
   }
 }
 
-void Deliver(const OwnSocket& own, const WindowDatagram& datagram) {
+void Deliver(const OwnSocket& own, const WindowDatagram& datagram, const std::string& payload) {
   if (datagram.target != own.handle) {
     std::fprintf(stderr, "velmora: dropped a window message for window %016llX, which is not here\n",
                  static_cast<unsigned long long>(datagram.target));
     return;
   }
-  QueuePost(HandleWindow(own.handle), datagram.message, static_cast<WPARAM>(datagram.wParam),
-            static_cast<LPARAM>(datagram.lParam));
+  const HWND window = HandleWindow(own.handle);
+  if (datagram.message == WM_COPYDATA) {
+    QueueSendCopyData(window, static_cast<WPARAM>(datagram.wParam), static_cast<std::uintptr_t>(datagram.lParam),
+                      payload);
+    return;
+  }
+  QueuePost(window, datagram.message, static_cast<WPARAM>(datagram.wParam), static_cast<LPARAM>(datagram.lParam));
 }
 
 void DrainOwnSocket(void* context) {
@@ -122,7 +127,7 @@ void DrainOwnSocket(void* context) {
     ReceivedDatagram received;
     const DatagramReceive result = ReceiveWindowDatagram(own.fd, &received);
     if (result == DatagramReceive::kEmpty || result == DatagramReceive::kFailed) return;
-    if (result == DatagramReceive::kMessage) Deliver(own, received.datagram);
+    if (result == DatagramReceive::kMessage) Deliver(own, received.datagram, received.payload);
     else ReportDropped(result, received);
   }
 }
@@ -213,6 +218,17 @@ void ForgetPeer(std::uint64_t handle) {
   g_peers.erase(found);
 }
 
+BOOL SendToPeer(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const std::string& payload) {
+  const std::uint64_t handle = HandleValue(window);
+  const PeerSocket* peer = FindPeer(handle);
+  if (peer == nullptr) return FALSE;
+  const WindowDatagram datagram{handle, message, 0, static_cast<std::uint64_t>(wParam),
+                                static_cast<std::int64_t>(lParam)};
+  const DatagramSend result = SendWindowDatagram(peer->fd, datagram, kFullReceiverWaitMilliseconds, payload);
+  if (result == DatagramSend::kGone) ForgetPeer(handle);
+  return result == DatagramSend::kSent ? TRUE : FALSE;
+}
+
 }  // namespace
 
 void UserShareWindowsWithOtherProcesses(bool shared) { g_shareWindows = shared; }
@@ -266,12 +282,13 @@ bool OtherProcessClassName(HWND window, std::string* className) {
 
 BOOL PostToOtherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (MessageHasPointers(message)) return FALSE;
-  const std::uint64_t handle = HandleValue(window);
-  const PeerSocket* peer = FindPeer(handle);
-  if (peer == nullptr) return FALSE;
-  const WindowDatagram datagram{handle, message, 0, static_cast<std::uint64_t>(wParam),
-                                static_cast<std::int64_t>(lParam)};
-  const DatagramSend result = SendWindowDatagram(peer->fd, datagram, kFullReceiverWaitMilliseconds);
-  if (result == DatagramSend::kGone) ForgetPeer(handle);
-  return result == DatagramSend::kSent ? TRUE : FALSE;
+  return SendToPeer(window, message, wParam, lParam, std::string());
+}
+
+BOOL SendCopyDataToOtherProcess(HWND window, WPARAM sender, const COPYDATASTRUCT* data) {
+  if (data == nullptr || data->cbData > kCopyDataMaxBytes || (data->cbData > 0 && data->lpData == nullptr)) {
+    return FALSE;
+  }
+  const std::string payload(static_cast<const char*>(data->lpData), data->cbData);
+  return SendToPeer(window, WM_COPYDATA, sender, static_cast<LPARAM>(data->dwData), payload);
 }

@@ -29,6 +29,10 @@ std::vector<OtherProcessWindow> ListOtherProcessWindows();
 // False when the window is gone.
 bool OtherProcessClassName(HWND window, std::string* className);
 
+// Sends WM_COPYDATA with the record's bytes to the window of another process, which gets it as
+// a sent message. FALSE when the record is missing or too long, or as PostToOtherProcess.
+BOOL SendCopyDataToOtherProcess(HWND window, WPARAM sender, const COPYDATASTRUCT* data);
+
 // Sends the message to the window of another process. FALSE when it carries pointers, when the
 // window is gone, or when its process does not take it in time.
 BOOL PostToOtherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

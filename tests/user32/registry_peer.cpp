@@ -3,6 +3,9 @@
 //       GetClassNameA, checked against FindWindowA) and posts WM_USER + i with wParam i and
 //       lParam -i for i from FIRST on; exit status 0 when all were posted, 2 when no window was
 //       found, 3 when a post failed
+//   registry_peer copy CLASS TEXT          posts WM_USER + 1, sends WM_COPYDATA with TEXT (tag
+//       7), posts WM_USER + 2; exit status 0 when all went and WM_COPYDATA with one byte more
+//       than the limit was refused, 2 when no window was found, 3 otherwise
 //   registry_peer serve CLASS              makes a window of that class, writes its handle in hex
 //       and a newline, then reads standard input without looking at its queue; ends normally
 //       at end of input
@@ -43,6 +46,19 @@ int Post(const char* className, long first, long count) {
   return 0;
 }
 
+int Copy(const char* className, const char* text) {
+  const HWND window = FindWindowA(className, nullptr);
+  if (window == nullptr) return 2;
+  COPYDATASTRUCT data{7, static_cast<DWORD>(std::strlen(text)), const_cast<char*>(text)};
+  std::string tooLong(kCopyDataMaxBytes + 1, 'x');
+  COPYDATASTRUCT refused{7, static_cast<DWORD>(tooLong.size()), &tooLong[0]};
+  const bool sent = PostMessageA(window, WM_USER + 1, 1, -1) &&
+                    SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) == TRUE &&
+                    SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&refused)) == FALSE &&
+                    PostMessageA(window, WM_USER + 2, 2, -2);
+  return sent ? 0 : 3;
+}
+
 int Serve(const char* className) {
   if (RegisterPlainWindowClass(className) == 0) return 4;
   HWND window = CreateWindowExA(0, className, "peer", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -59,7 +75,8 @@ int Serve(const char* className) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "post") == 0) return Post(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 4 && std::strcmp(argv[1], "copy") == 0) return Copy(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2]);
-  std::fprintf(stderr, "usage: registry_peer post CLASS FIRST COUNT | serve CLASS\n");
+  std::fprintf(stderr, "usage: registry_peer post CLASS FIRST COUNT | copy CLASS TEXT | serve CLASS\n");
   return 1;
 }

@@ -251,6 +251,36 @@ TEST_F(Registry, PostsFromAnotherProcessAreDispatchedWhileAMessageBoxShows) {
   DestroyWindow(owner);
 }
 
+std::vector<std::string> g_copyWindowSaw;
+
+LRESULT CopyWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    g_copyWindowSaw.push_back("copy " + std::to_string(data->dwData) + " " +
+                              std::string(static_cast<const char*>(data->lpData), data->cbData));
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// WM_COPYDATA from another process brings its bytes, in order with the posts around it, and
+// reaches the procedure whatever the filter of the look that meets it.
+TEST_F(Registry, CopyDataFromAnotherProcessReachesTheProcedureInOrder) {
+  constexpr char kCopyClass[] = "Velmora_RegistryCopy";
+  RegisterPlainWindowClass(kCopyClass, CopyWindowProcedure);
+  const HWND window = CreateWindowExA(0, kCopyClass, "copy", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                      nullptr);
+  ASSERT_NE(window, nullptr);
+  g_copyWindowSaw.clear();
+  Peer sender({"copy", kCopyClass, "/home/me/song \\ one.bme"});
+  EXPECT_EQ(sender.Wait(), 0) << "sent, and one byte over the limit refused";
+  for (int i = 0; i < 2; ++i) {
+    const MSG message = NextUserMessage(window);
+    g_copyWindowSaw.push_back("user " + std::to_string(message.message - WM_USER));
+  }
+  EXPECT_EQ(g_copyWindowSaw, (std::vector<std::string>{"user 1", "copy 7 /home/me/song \\ one.bme", "user 2"}));
+  DestroyWindow(window);
+}
+
 // Runs `send(fd)` on a socket connected to the window, in a child that has dropped to another
 // uid after connecting (the directory would keep that uid from connecting at all).
 void SendAsOtherUser(int fd, const WindowDatagram& datagram) {
@@ -272,6 +302,9 @@ TEST_F(Registry, WhatIsNotAMessageForTheWindowIsDroppedWithOneLineEach) {
   WindowDatagram stranger = good;
   stranger.target = HandleValue(window_) + (1u << 4);
   const std::string longer(sizeof good + 1, 'x');
+  const WindowDatagram copy{HandleValue(window_), WM_COPYDATA, 0, 0, 0};
+  const std::string copyTooLong =
+      std::string(reinterpret_cast<const char*>(&copy), sizeof copy) + std::string(kCopyDataMaxBytes + 1, 'x');
   const struct {
     const char* name;
     bool otherUser;
@@ -282,6 +315,7 @@ TEST_F(Registry, WhatIsNotAMessageForTheWindowIsDroppedWithOneLineEach) {
       {"too short", false, std::string(reinterpret_cast<const char*>(&good), sizeof good - 1), "31 bytes"},
       {"too long", false, longer, "33 bytes"},
       {"empty", false, std::string(), "0 bytes"},
+      {"copied bytes beyond the limit", false, copyTooLong, "4129 bytes"},
       {"for a window it does not have", false, std::string(reinterpret_cast<const char*>(&stranger), sizeof stranger),
        "not here"},
   };
