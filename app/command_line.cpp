@@ -161,6 +161,8 @@ OptionAction ActionOf(char letter) {
 
 }  // namespace
 
+bool ForwardingApplies(const CWndFinder& finder) { return finder.nMatch == 1 && g_bIgnoreRemote == 0; }
+
 void ReadLockOptions(const char* line, const CWndFinder& finder) {
   ForEachOption(line, [&](char letter, const char*) {
     if (letter == 'D') {
@@ -172,7 +174,7 @@ void ReadLockOptions(const char* line, const CWndFinder& finder) {
 }
 
 bool ReadOptions(const char* line, const CWndFinder& finder, WindowPlace* place, int* pnExitCode) {
-  OptionContext context{finder, finder.nMatch == 1 && g_bIgnoreRemote == 0, place};
+  OptionContext context{finder, ForwardingApplies(finder), place};
   bool ends = false;
   ForEachOption(line, [&](char letter, const char* value) {
     const OptionAction action = ActionOf(letter);

@@ -21,6 +21,9 @@ struct WindowPlace {
   int nY = -1;
 };
 
+// Whether the options go to a running copy: exactly one other copy runs and no -D was given.
+bool ForwardingApplies(const CWndFinder& finder);
+
 // First pass: every -D sets g_bIgnoreRemote and posts the lock message to every match.
 void ReadLockOptions(const char* line, const CWndFinder& finder);
 

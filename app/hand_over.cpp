@@ -1,9 +1,16 @@
 // Finding the running copies by window class.
 #include "app/hand_over.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "app/command_line.h"
+#include "app/window/messages.h"
+#include "app/window/open_chart.h"
+#include "chart/chart.h"
+#include "platform/kernel32/file_names.h"
 #include "sound/debug_log.h"
 
 namespace {
@@ -60,4 +67,26 @@ int CWndFinder::FindClass(const char* className, HWND exclude) {
 
 void CWndFinder::PostToMatches(UINT message, WPARAM wParam) const {
   for (int i = 0; i < nMatch; ++i) PostMessageA(phMatch[i], message, wParam, 0);
+}
+
+bool HandOverChartPath(const char* line, const CWndFinder& finder) {
+  std::string path = FindChartPath(line);
+  if (path.empty()) return true;
+  StripPathQuotes(&path);
+  char full[kChartPathBytes];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0) {
+    std::fprintf(stderr, "velmora: no chart at %s; nothing was handed to the running copy\n", path.c_str());
+    return false;
+  }
+  if (length >= sizeof full) {
+    std::fprintf(stderr, "velmora: the chart path %s is longer than %d bytes; nothing was handed to the running copy\n",
+                 path.c_str(), kChartPathBytes - 1);
+    return false;
+  }
+  COPYDATASTRUCT data{kChartPathCopyTag, length, full};
+  for (int i = 0; i < finder.nMatch; ++i) {
+    SendMessageA(finder.phMatch[i], WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+  return true;
 }

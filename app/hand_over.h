@@ -32,3 +32,9 @@ class CWndFinder {
   static void Append(HWND** pph, int* pn, HWND window);
   static void Clear(HWND** pph, int* pn);
 };
+
+// A second start's chart path, made absolute, sent to the one running copy before the options,
+// which opens it unless it is the chart it has. True when there is no path or it was sent;
+// false, with one line on standard error, when it names no file or is too long to be a chart
+// path (kChartPathBytes).
+bool HandOverChartPath(const char* line, const CWndFinder& finder);

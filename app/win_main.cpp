@@ -32,10 +32,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   CWndFinder finder;
   finder.FindClass(kMainWindowClass, nullptr);  // the match count alone decides
   ReadLockOptions(line, finder);
+  // The path goes first, so that the options act on the chart it names.
+  if (ForwardingApplies(finder) && !HandOverChartPath(line, finder)) return -1;
   WindowPlace place;
   int exitCode = 0;
   if (ReadOptions(line, finder, &place, &exitCode)) return exitCode;
-  // A hand-over never passes the chart: the running copy keeps its own.
   if (finder.nMatch >= 1 && g_bIgnoreRemote == 0) return 1;
   finder.PostToMatches(WM_REMOTE_LOCK, 0);
   std::string path;

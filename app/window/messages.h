@@ -3,6 +3,8 @@
 // lParam is always 0.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/user32/user32.h"
 
 constexpr UINT WM_REMOTE_QUIT = WM_USER + 101;     // 1125: quit request
@@ -13,6 +15,10 @@ constexpr UINT WM_REMOTE_SEEK = WM_USER + 105;     // 1129: wParam = measure (si
 constexpr UINT WM_REMOTE_SPEED = WM_USER + 106;    // 1130: wParam = scroll multiplier x 100
 constexpr UINT WM_REMOTE_OPEN = WM_USER + 110;     // 1134: the open dialog, as a double click
 constexpr UINT WM_REMOTE_LOCK = WM_USER + 200;     // 1224: ignore remote commands from now on
+
+// WM_COPYDATA's tag for a chart path handed over by a second start (dwData): the bytes are the
+// path, absolute, without a terminating zero.
+constexpr std::uintptr_t kChartPathCopyTag = 0x564C4D50;  // "VLMP"
 
 // System-menu commands the program adds.
 constexpr UINT kMenuCommandAbout = 256;

@@ -60,3 +60,7 @@ bool ReloadIfChartChanged(HWND window) {
   if (g_pBMS == nullptr || !ChartFileChanged()) return true;
   return ReloadChart(window, ChartFilePath());
 }
+
+void OpenHandedOverChart(HWND window, const std::string& path) {
+  if (!IsChartFile(path.c_str())) ReloadChart(window, path);
+}

@@ -16,3 +16,6 @@ bool ReloadChart(HWND window, const std::string& path);
 // Reloads the chart from its file when the file was saved or replaced since it was loaded.
 // False only when a reload was needed and failed.
 bool ReloadIfChartChanged(HWND window);
+
+// A chart path handed over by a second start: reloaded unless it names the file already loaded.
+void OpenHandedOverChart(HWND window, const std::string& path);

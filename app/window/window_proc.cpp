@@ -12,8 +12,10 @@
 #include "app/window/open_chart.h"
 #include "app/window/pause_resume.h"
 #include "app/window/reload_chart.h"
+#include "chart/chart.h"
 #include "app/window/restart.h"
 #include "playback/playback_state.h"
+#include "sound/debug_log.h"
 
 namespace {
 
@@ -100,6 +102,17 @@ void OnRemoteSeek(HWND window, WPARAM measure, LPARAM) {
   g_nStartMeasure = static_cast<int>(measure);
   RestartPlayback(g_nStartMeasure);
 }
+// A path that does not fit the chart's path buffer, or that holds a zero, names no file here.
+void OnCopyData(HWND window, WPARAM, LPARAM lParam) {
+  const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data == nullptr || data->dwData != kChartPathCopyTag) return;
+  const std::string path(static_cast<const char*>(data->lpData), data->cbData);
+  if (path.empty() || path.size() >= static_cast<std::size_t>(kChartPathBytes) || path.find('\0') != std::string::npos) {
+    DebugLog("WndProc -> ChartPathRefused\n");
+    return;
+  }
+  OpenHandedOverChart(window, path);
+}
 void OnRemoteSpeed(HWND, WPARAM hundredths, LPARAM) { g_fScrollScale = SpeedFromHundredths(static_cast<int>(hundredths)); }
 void OnRemoteOpen(HWND window, WPARAM, LPARAM) { OpenChartDialog(window); }
 void OnRemoteLock(HWND, WPARAM, LPARAM) { g_bIgnoreRemote = 1; }
@@ -129,6 +142,7 @@ constexpr Handler kHandlers[] = {
     {WM_REMOTE_SEEK, OnRemoteSeek, true},
     {WM_REMOTE_SPEED, OnRemoteSpeed, true},
     {WM_REMOTE_OPEN, OnRemoteOpen, true},
+    {WM_COPYDATA, OnCopyData, true},
     {WM_REMOTE_LOCK, OnRemoteLock, false},
 };
 

@@ -1,6 +1,7 @@
 // The command line: both passes over a table of lines with no copy running, the path's quotes,
 // and what a line forwards to one or two running copies (windows of the class in this process).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "playback/playback_state.h"
 #include "tests/app/isolated.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -161,6 +163,10 @@ TEST(CommandLineTest, HandOverToRunningCopies) {
   };
   for (const HandOverCase& c : kCases) {
     const std::string report = RunIsolated([&](std::string& out) {
+      // The chart path of a hand-over must name a file (the running copy is sent its path).
+      TempDir dir;
+      dir.Write("song.bme", "#00111:01\n");
+      if (chdir(dir.path().c_str()) != 0) out += "no folder ";
       WNDCLASSEXA windowClass = {};
       windowClass.cbSize = sizeof windowClass;
       windowClass.lpfnWndProc = QuietProc;

@@ -73,4 +73,31 @@ TEST(HandOverTest, BetweenProcesses) {
   // The runner kills and reaps both.
 }
 
+// A chart path that cannot be handed over is refused with one line, and nothing reaches the
+// running copy: its chart would not be the one the second start named.
+TEST(HandOverTest, APathThatCannotBeHandedOverIsRefused) {
+  ProgramRunner runner;
+  setenv("XDG_RUNTIME_DIR", runner.folder().c_str(), 1);
+  TempDir dir;
+  const std::string chart = dir.Write("song.bme", "#TITLE Song\n#00011:01\n#00211:01\n").string();
+  const pid_t copy = runner.Start({chart});
+  ASSERT_TRUE(WaitForCopies(1));
+  const struct {
+    std::string path;
+    const char* said;
+  } cases[] = {
+      {dir.path().string() + "/missing.bme", "no chart at "},
+      {dir.Write(std::string(200, 'a') + "/" + std::string(100, 'b') + ".bme", "#00111:01\n").string(), "longer than 259"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = runner.Run({"-Q", c.path});
+    EXPECT_EQ(result.status, 255) << c.said;
+    EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+    // Beside the debug log's lines, which also go to standard error.
+    const std::size_t line = result.errors.find("velmora: ");
+    EXPECT_EQ(result.errors.find("velmora: ", line + 1), std::string::npos) << "one line: " << result.errors;
+  }
+  EXPECT_TRUE(StillRunning(runner, copy)) << "the -Q after the refused path was not handed over";
+}
+
 }  // namespace

@@ -329,4 +329,21 @@ TEST_F(PlayerOnDisplay, ASecondStartPlaysTheChartAsSaved) {
   }
 }
 
+// Opening another chart while a copy runs (a file manager, or an editor with another file)
+// hands the path over: the running copy shows that chart, from the measure the options name.
+TEST_F(PlayerOnDisplay, ASecondStartNamingAnotherChartOpensItInTheRunningCopy) {
+  const std::string other = dir_.Write("other song.bme", kOtherChart).string();
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  ASSERT_EQ(WindowName(window), kChartTitle);
+  const Point origin = ClientOrigin(window);
+
+  const ProgramResult second = runner_.Run({"-N1", "-P", other});
+  EXPECT_EQ(second.status, 1) << second.errors;
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 1; })) << BarCounter(origin);
+  EXPECT_TRUE(StillRunning(pid));
+}
+
 }  // namespace

@@ -244,4 +244,35 @@ TEST(ReloadTest, AChartSavedBrokenEndsAsAFailedReload) {
   EXPECT_EQ(report, "FileCompileError! path; quits from -1");
 }
 
+void SendChartPath(const std::string& path) {
+  COPYDATASTRUCT data{kChartPathCopyTag, static_cast<DWORD>(path.size()), const_cast<char*>(path.data())};
+  SendMessageA(g_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+// A chart path handed over opens that chart, unless it names the file already loaded however it
+// is spelt; a path that cannot be a chart path, or any while remote commands are locked out,
+// changes nothing.
+TEST(ReloadTest, AHandedOverPathOpensAnotherChart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE First\n");
+    const std::string other = rig.Write("other.bme", "#TITLE Other\n#00111:01\n");
+    rig.Start(song);
+    g_nStartMeasure = 1;
+    const auto send = [&](const std::string& path) {
+      SetWindowTextA(g_hWnd, "marked");
+      SendChartPath(path);
+      out += rig.Title() + "; ";
+    };
+    send(rig.dir.path().string() + "/./SONG.BME");
+    send(std::string(kChartPathBytes, 'x'));
+    send(std::string("/tmp\0/x", 8));
+    send(other);
+    g_bIgnoreRemote = 1;
+    send(song);
+    out += std::to_string(g_nStartMeasure) + " " + PlayerRig::Condition();
+  });
+  EXPECT_EQ(report, "marked; marked; marked; -(no genre)- Other  [(no artist)] ; marked; 1 Playing");
+}
+
 }  // namespace
