@@ -4,6 +4,6 @@
 
 #include "platform/user32/user32.h"
 
-constexpr const char* kAboutText = "Velmora 0.04\n  the Velmora authors";
+constexpr const char* kAboutText = "Velmora " VELMORA_VERSION "\n  the Velmora developers";
 
 void ShowAboutBox(HWND window);

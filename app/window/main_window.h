@@ -9,7 +9,7 @@ constexpr int kClientHeight = 280;
 constexpr int kTitleBytes = 240;
 constexpr int kTitleFieldChars = 70;  // genre, title and artist are cut to this
 
-constexpr const char* kProgramTitle = "Velmora 0.04";
+constexpr const char* kProgramTitle = "Velmora " VELMORA_VERSION;
 constexpr const char* kLoadingTitle = "Now Initializing & Loading...";
 
 // Registers the class `className` and creates the window at (x, y) (either -1: where the system

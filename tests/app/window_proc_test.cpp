@@ -9,6 +9,7 @@
 
 #include "app/app_globals.h"
 #include "app/main_loop.h"
+#include "app/window/about.h"
 #include "app/window/messages.h"
 #include "playback/playback_state.h"
 #include "sound/sound_device.h"
@@ -64,7 +65,7 @@ TEST(WindowProcTest, EveryCommandInEveryCondition) {
     std::string inBox;
     rig.onBox = [&](const ShownBox& box) {
       inBox = box.caption + " " + PlayerRig::Condition();
-      if (box.text != "Velmora 0.04\n  the Velmora authors" || box.type != (MB_OK | MB_ICONINFORMATION)) inBox += " (text or type)";
+      if (box.text != kAboutText || box.type != (MB_OK | MB_ICONINFORMATION)) inBox += " (text or type)";
     };
     for (const Command& command : Commands()) {
       for (const char* before : kConditions) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ class FakeProgramFolder {
     char pattern[] = "/tmp/velmora-fake-XXXXXX";
     path_ = mkdtemp(pattern);
   }
-  ~FakeProgramFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~FakeProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   FakeProgramFolder(const FakeProgramFolder&) = delete;
   FakeProgramFolder& operator=(const FakeProgramFolder&) = delete;
 

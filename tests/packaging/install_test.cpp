@@ -1,5 +1,7 @@
-// An install into a temporary prefix: the menu entry validates, the chart types are known to
-// shared-mime-info, the manual pages render without warnings; and the Debian package is clean.
+// An install into a temporary prefix: the menu entry and the AppStream record validate, the
+// chart types are known to shared-mime-info, the manual pages render without warnings and name
+// the program's version, the uninstall target removes it all; and the Debian package is clean,
+// recommends the programs and fonts it uses, and is the same bytes when made twice.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -27,14 +29,23 @@ ShellRun Shell(const TempDir& dir, const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
 }
 
+std::string InstallCommand(const std::string& prefix) {
+  return "cmake --install " VELMORA_BUILD_DIR " --prefix " + prefix;
+}
+
+// Each install rewrites the build folder's list of installed files, which the uninstall reads,
+// so the tests' installs take turns.
+std::string Locked(const std::string& commands) {
+  return "flock " VELMORA_BUILD_DIR "/velmora_install_test.lock sh -c '" + commands + "'";
+}
+
 // One install for the whole program.
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     prefix_ = (dir_->path() / "prefix").string();
-    const ShellRun install =
-        Shell(*dir_, "cmake --install " VELMORA_BUILD_DIR " --prefix " + prefix_);
+    const ShellRun install = Shell(*dir_, Locked(InstallCommand(prefix_)));
     ASSERT_EQ(install.status, 0) << install.output;
   }
   static void TearDownTestSuite() {
@@ -55,16 +66,39 @@ TEST_F(Installed, HoldsTheProgramsIconsAndPages) {
         "share/mime/packages/velmora.xml", "share/icons/hicolor/16x16/apps/velmora.png",
         "share/icons/hicolor/256x256/apps/velmora.png", "share/man/man1/velmora.1.gz",
         "share/man/man1/velmora-dump.1.gz", "share/man/man1/velmora-xaenc.1.gz",
-        "share/man/man1/velmora-render.1.gz"}) {
+        "share/man/man1/velmora-render.1.gz",
+        "share/metainfo/org.example.velmora.metainfo.xml", "share/doc/velmora/copyright"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
   }
 }
 
-TEST_F(Installed, TheMenuEntryIsValid) {
-  const ShellRun run = Shell(*dir_, "desktop-file-validate --no-hints " + prefix_ +
-                                   "/share/applications/velmora.desktop");
+// Hints too: one main category only. Japanese and Korean desktops show their own names.
+TEST_F(Installed, TheMenuEntryAndTheAppStreamRecordAreValid) {
+  const std::string entry = prefix_ + "/share/applications/velmora.desktop";
+  const ShellRun run = Shell(*dir_, "desktop-file-validate " + entry);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
+  const std::string text = Shell(*dir_, "cat " + entry).output;
+  for (const char* key : {"\nName[ja]=", "\nName[ko]=", "\nGenericName[ja]=", "\nGenericName[ko]="}) {
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  }
+  const std::string metainfo = prefix_ + "/share/metainfo/org.example.velmora.metainfo.xml";
+  const ShellRun appstream = Shell(*dir_, "appstreamcli validate --no-net --pedantic " + metainfo);
+  EXPECT_EQ(appstream.status, 0) << appstream.output;
+  EXPECT_EQ(appstream.output.find("I: "), std::string::npos) << appstream.output;
+  EXPECT_EQ(Shell(*dir_, "grep -q 'release version=\"" VELMORA_VERSION "\"' " + metainfo).status, 0);
+}
+
+TEST_F(Installed, TheCopyrightFileNamesTheLicenceOfEveryPart) {
+  const ShellRun copyright = Shell(*dir_, "cat " + prefix_ + "/share/doc/velmora/copyright");
+  EXPECT_EQ(copyright.output.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+      << copyright.output;
+  for (const char* text : {"License: MIT\n", "Copyright: 2025-2027 The Velmora developers", "libsndfile", "SDL2",
+                           "uchardet", "libsoxr", "fontconfig", "libpng"}) {
+    EXPECT_NE(copyright.output.find(text), std::string::npos) << text;
+  }
+  const ShellRun licence = Shell(*dir_, "cat " VELMORA_SOURCE_DIR "/LICENSE");
+  EXPECT_NE(licence.output.find("MIT License"), std::string::npos);
 }
 
 TEST_F(Installed, ChartFilesGetTheirTypesInAnyCase) {
@@ -94,29 +128,59 @@ TEST_F(Installed, ManualPagesRenderWithoutWarnings) {
     EXPECT_EQ(lint.status, 0) << page << ": " << lint.output;
     const ShellRun groff = Shell(*dir_, "zcat " + path + " | groff -ww -man -Tutf8 -z");
     EXPECT_EQ(groff.output, "") << page;
-    const ShellRun man = Shell(*dir_, "MANWIDTH=80 man -l " + path + " | grep -c .");
-    EXPECT_EQ(man.status, 0) << page << " renders to nothing";
+    const ShellRun man = Shell(*dir_, "MANWIDTH=80 man -l " + path);
+    EXPECT_NE(man.output.find("Velmora " VELMORA_VERSION), std::string::npos) << page << ": no version\n"
+                                                                             << man.output;
   }
 }
 
-// The package, as cpack makes it from the same build: dependencies from the linked libraries,
-// and no lintian errors.
-TEST(DebianPackage, HasLibraryDependenciesAndNoLintianErrors) {
+// A /usr/local install goes again with the uninstall target, whatever cpack did meanwhile.
+TEST(Uninstall, RemovesEveryInstalledFile) {
   TempDir dir;
-  const ShellRun pack = Shell(dir, "cd " + dir.path().string() + " && cpack -G DEB --config " +
-                                  VELMORA_BUILD_DIR "/CPackConfig.cmake");
-  ASSERT_EQ(pack.status, 0) << pack.output;
-  std::string deb;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.path().extension() == ".deb") deb = entry.path().string();
+  const std::string prefix = (dir.path() / "local").string();
+  const std::string uninstall =
+      "cmake -DLIST=" VELMORA_BUILD_DIR "/velmora_installed_files.txt -P " VELMORA_SOURCE_DIR "/packaging/uninstall.cmake";
+  const std::string pack = "cpack -G DEB -B " + dir.path().string() + "/pack --config " VELMORA_BUILD_DIR "/CPackConfig.cmake";
+  const ShellRun run = Shell(dir, Locked(InstallCommand(prefix) + " && " + pack + " && " + uninstall));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const ShellRun left = Shell(dir, "find " + prefix + " -type f -o -type l");
+  EXPECT_EQ(left.output, "") << "left behind";
+  const ShellRun ownFolders = Shell(dir, "find " + prefix + " -name 'velmora*'");
+  EXPECT_EQ(ownFolders.output, "");
+}
+
+std::string MakePackage(const TempDir& dir, const std::string& folder, ShellRun* pack) {
+  *pack = Shell(dir, "cpack -G DEB -B " + (dir.path() / folder).string() + " --config " VELMORA_BUILD_DIR
+                     "/CPackConfig.cmake");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder)) {
+    if (entry.path().extension() == ".deb") return entry.path().string();
   }
+  return "";
+}
+
+// The package, as cpack makes it from the same build: dependencies from the linked libraries,
+// the programs and fonts it uses recommended, the project's version, no lintian tag even when
+// pedantic; made twice, the same bytes.
+TEST(DebianPackage, IsCompleteLintianCleanAndReproducible) {
+  TempDir dir;
+  ShellRun pack;
+  const std::string deb = MakePackage(dir, "first", &pack);
   ASSERT_FALSE(deb.empty()) << pack.output;
   const ShellRun depends = Shell(dir, "dpkg-deb -f " + deb + " Depends");
   for (const char* library : {"libc6", "libsndfile1", "libuchardet0"}) {
     EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
   }
-  const ShellRun lintian = Shell(dir, "lintian --tag-display-limit 0 " + deb);
-  EXPECT_EQ(lintian.output.find("E: "), std::string::npos) << lintian.output;
+  EXPECT_EQ(Shell(dir, "dpkg-deb -f " + deb + " Version").output, VELMORA_VERSION "\n");
+  const ShellRun recommends = Shell(dir, "dpkg-deb -f " + deb + " Recommends");
+  for (const char* program : {"zenity | kdialog", "ffmpeg", "fonts-dejavu-core"}) {
+    EXPECT_NE(recommends.output.find(program), std::string::npos) << recommends.output;
+  }
+  const ShellRun lintian = Shell(dir, "lintian --pedantic --display-info --display-experimental --tag-display-limit 0 " +
+                                          deb + " | grep '^[A-Z]: '");
+  EXPECT_EQ(lintian.output, "");
+  const std::string again = MakePackage(dir, "second", &pack);
+  ASSERT_FALSE(again.empty()) << pack.output;
+  EXPECT_EQ(Shell(dir, "cmp " + deb + " " + again).status, 0) << "two runs made different packages";
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# cmake -DLIST=FILE -P uninstall.cmake: removes every file of the install that FILE lists, then
+# the folders of Velmora's own that are left empty, and the list itself.
+if(NOT EXISTS "${LIST}")
+  message(FATAL_ERROR "Nothing to uninstall: no install was made from this build folder (${LIST})")
+endif()
+file(STRINGS "${LIST}" installed)
+set(folders)
+foreach(file IN LISTS installed)
+  if(EXISTS "$ENV{DESTDIR}${file}" OR IS_SYMLINK "$ENV{DESTDIR}${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "$ENV{DESTDIR}${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  list(APPEND folders "${folder}")
+endforeach()
+# Only folders that name the program are its own; shared ones (bin, share/man/man1) stay.
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  if(folder MATCHES "/velmora$")
+    file(GLOB left "$ENV{DESTDIR}${folder}/*")
+    if(NOT left)
+      file(REMOVE_RECURSE "$ENV{DESTDIR}${folder}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${LIST}")
