@@ -9,6 +9,7 @@ enum class ChannelKind {
   kBpmFromTable,  // 08: tempo change, the BPM of the pair's #BPMxx
   kImage,         // 04, 06, 07: image change, BGA id
   kKey,           // 11-19, 21-29, 31-39, 41-49: key sound, object id
+  kStop,          // 09: stop, the id of a #STOPxx
 };
 
 // Image events that carry a BgaDef rather than a plain image have this added to their channel.

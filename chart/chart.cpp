@@ -24,6 +24,8 @@ int CBMS::Load(const char* path, int measureOffset) {
 
 void CBMS::SetDefaults() {
   bgmList = bpmList = bgaList = keyList = BmsEventList();
+  pStops = nullptr;
+  nStops = nStopsStored = 0;
   pLengths = nullptr;
   nLengths = nLengthsStored = 0;
   pszTitle = pszArtist = pszGenre = nullptr;
@@ -38,6 +40,7 @@ void CBMS::SetDefaults() {
     szBmpPath[id][0] = '\0';
     bgaDefs[id] = BgaDef();
     dBpmTable[id] = kDefaultBpm;
+    dStopTable[id] = 0.0;
   }
   nRandomCount = 0;
   pMeasures = nullptr;
@@ -49,6 +52,7 @@ void CBMS::SetDefaults() {
 void CBMS::Release() {
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->Free();
   delete[] pLengths;
+  delete[] pStops;
   delete[] pszTitle;
   delete[] pszArtist;
   delete[] pszGenre;

@@ -73,6 +73,17 @@ struct BmsMeasure {
   double dDuration;  // milliseconds
 };
 
+// One stop: a channel-09 event whose id has a #STOPxx line. Chart time stands still at its
+// position for its length; everything after it comes that much later. Events at its very
+// position come before it.
+struct BmsStop {
+  int32_t nMeasure;
+  double dPos;
+  double dLength;    // 192nds of a whole note (four beats), from #STOPxx
+  double dTime;      // milliseconds: where the stop begins; 0.0 until timed
+  double dDuration;  // milliseconds, at the tempo in force at dPos after any change there
+};
+
 // One #BGA definition: a cut of a source image placed in the 256 x 256 image area.
 // All zero for an id that no #BGA line defined.
 struct BgaDef {
@@ -108,6 +119,8 @@ class CBMS {
   void GetKeyPlayList(PlayRecord** ppList, int* pnCount) const;
   void GetBpmPlayList(PlayRecord** ppList, int* pnCount) const;
   void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
+  // Stops: channel 9, the value the stop's length in whole milliseconds.
+  void GetStopPlayList(PlayRecord** ppList, int* pnCount) const;
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
@@ -129,6 +142,9 @@ class CBMS {
   BmsEventList bpmList;  // channels 03 and 08
   BmsEventList bgaList;  // channels 04, 06, 07
   BmsEventList keyList;  // channels 11-19, 21-29, 31-39, 41-49
+  BmsStop* pStops;       // channel 09 with a #STOPxx: in file order, in position order once timed
+  int32_t nStops;        // capacity of pStops
+  int32_t nStopsStored;
 
   char* pszTitle;  // heap copies; null when the chart has no such line
   char* pszArtist;
@@ -144,6 +160,7 @@ class CBMS {
   char szBmpPath[kObjectIdCount][kChartPathBytes];
   BgaDef bgaDefs[kObjectIdCount];
   double dBpmTable[kObjectIdCount];
+  double dStopTable[kObjectIdCount];  // #STOPxx lengths in 192nds of a whole note; 0.0: none
 
   // The values that the #RANDOM and #SETRANDOM lines read took, in file order, which chose the
   // branches read; a load with these values fixed reads the same lines.
@@ -160,5 +177,6 @@ class CBMS {
  private:
   void SetDefaults();
   int BuildMeasureTable();
+  void SortStops();
   void TimeBpmChanges();
 };

@@ -53,6 +53,12 @@ void CBMS::GetBarPlayList(PlayRecord** ppList, int* pnCount) const {
   for (int32_t m = 0; m < nMeasures; ++m) (*ppList)[m] = PlayRecordOfBar(m, pMeasures[m]);
 }
 
+void CBMS::GetStopPlayList(PlayRecord** ppList, int* pnCount) const {
+  if (ppList == nullptr || pnCount == nullptr || nStopsStored == 0) return;
+  if (!Reallocate(ppList, pnCount, nStopsStored)) return;
+  for (int32_t i = 0; i < nStopsStored; ++i) (*ppList)[i] = PlayRecordOfStop(pStops[i]);
+}
+
 void CBMS::FreePlayList(PlayRecord** ppList, int* pnCount) {
   if (ppList != nullptr) {
     delete[] * ppList;

@@ -20,6 +20,15 @@ inline PlayRecord PlayRecordOfEvent(const BmsEvent& e, bool tempo) {
                     tempo ? e.dBpmValue : 0.0};
 }
 
+// Channel 9 for a stop, whose value is its length in whole milliseconds: from its rounded start
+// to its rounded end, so that playback's picture moves on at the rounded times of what follows.
+constexpr int32_t kStopChannel = 9;
+inline PlayRecord PlayRecordOfStop(const BmsStop& s) {
+  const int32_t start = RoundTimeMs(s.dTime);
+  const double end = static_cast<double>(RoundTimeMs(s.dTime + s.dDuration));
+  return PlayRecord{s.nMeasure, s.dPos, kStopChannel, start, 0, nullptr, end - start};
+}
+
 // A bar carries its measure's length as the value.
 inline PlayRecord PlayRecordOfBar(int32_t m, const BmsMeasure& measure) {
   return PlayRecord{m, 0.0, 0, RoundTimeMs(measure.dStart), 0, nullptr, measure.dLength};

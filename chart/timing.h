@@ -25,6 +25,10 @@ inline bool IsUsableBpm(double bpm) {
 // or run it backwards, so such a channel-02 line is ignored.
 inline bool IsUsableMeasureLength(double length) { return std::isfinite(length) && length > 0.0; }
 
+// A stop is some 192nds of a whole note; one of no length or less stops nothing.
+constexpr double kStopUnitsPerWholeNote = 192.0;
+inline bool IsUsableStopLength(double length) { return std::isfinite(length) && length > 0.0; }
+
 // Whole milliseconds, halves rounded up. Times are never negative; a time beyond the int32
 // range (absurd tempo and length values can reach it, or even infinity) becomes the largest
 // int32, so such a record simply never comes.

@@ -57,10 +57,18 @@ int RecordY(const PlayRecord& record, double pixelsPerMeasure) {
   return SaturatedY(static_cast<long long>(bar.nChannel) - TruncPixels(pixelsPerMeasure * bar.dValue * record.dPos));
 }
 
+// How far ahead of the clock the anchor's time is. A stop's time runs on from its end, and until
+// then the stop stands at the judge line.
+int AnchorAheadMs(const PlayRecord& anchor, int nowMs) {
+  if (!AnchorIsStop()) return static_cast<int>(static_cast<long long>(anchor.nTime) - nowMs);
+  const long long end = static_cast<long long>(anchor.nTime) + static_cast<long long>(anchor.dValue);
+  return static_cast<int>(std::clamp<long long>(end - nowMs, INT_MIN, 0));
+}
+
 // The anchor's y from the clock, and from it the y of its measure's bar.
 void PlaceAnchor(int nowMs, double pixelsPerMeasure) {
   PlayRecord& anchor = *g_pAnchor;
-  const int ahead = static_cast<int>(static_cast<long long>(anchor.nTime) - nowMs);
+  const int ahead = AnchorAheadMs(anchor, nowMs);
   const int anchorY = SaturatedY(kJudgeY - static_cast<long long>(TruncPixels(ahead * g_dScrollRate * 0.001)));
   g_nBarCursor = anchor.nMeasure;
   PlayRecord& bar = g_pBarList[anchor.nMeasure];
@@ -94,7 +102,7 @@ void WalkBars(int nowMs, double pixelsPerMeasure) {
       if (nowMs > bar.nTime) {
         bar.bDone = 1;
         g_nBarCursor = i;
-        g_pAnchor = &bar;
+        TakeAnchor(bar);
       }
     }
     y = SaturatedY(static_cast<long long>(y) - TruncPixels(pixelsPerMeasure * bar.dValue));
@@ -118,12 +126,23 @@ void WalkTempoChanges(int nowMs, double pixelsPerMeasure) {
     if (SpriteRowVisible(y)) DrawSprite(kSpriteYellowNote, kBpmMarkerX, y);
     if (nowMs >= change.nTime) {
       g_dBpm = change.dValue;
-      g_pAnchor = &change;
+      TakeAnchor(change);
       UpdateScrollRate();
       change.bDone = 1;
       g_nBpmCursor = i;
     }
   });
+}
+
+// Stops show nothing; one reached holds the picture from the next frame on.
+void WalkStops(int nowMs) {
+  for (int i = g_nStopCursor; i < g_nStopCount && nowMs >= g_pStopList[i].nTime; ++i) {
+    PlayRecord& stop = g_pStopList[i];
+    if (stop.bDone) continue;
+    stop.bDone = 1;
+    g_pAnchor = &stop;
+    g_nStopCursor = i;
+  }
 }
 
 void PlaySound(const PlayRecord& record) {
@@ -228,6 +247,7 @@ void UpdatePlayback() {
   PlaceAnchor(nowMs, pixelsPerMeasure);
   WalkBars(nowMs, pixelsPerMeasure);
   WalkTempoChanges(nowMs, pixelsPerMeasure);
+  WalkStops(nowMs);
   WalkBackgroundSounds(nowMs, pixelsPerMeasure);
   WalkKeys(nowMs, pixelsPerMeasure);
   WalkImages(nowMs, pixelsPerMeasure);

@@ -26,6 +26,10 @@ PlayRecord* g_pBarList = nullptr;
 int g_nBarCount = 0;
 int g_nBarCursor = 0;
 
+PlayRecord* g_pStopList = nullptr;
+int g_nStopCount = 0;
+int g_nStopCursor = 0;
+
 PlayRecord* g_pAnchor = nullptr;
 
 std::uint32_t g_nStartTick = 0;
@@ -55,6 +59,7 @@ void PreparePlayback() {
   g_pBMS->GetBpmPlayList(&g_pBpmList, &g_nBpmCount);
   g_pBMS->GetKeyPlayList(&g_pKeyList, &g_nKeyCount);
   g_pBMS->GetBarPlayList(&g_pBarList, &g_nBarCount);
+  g_pBMS->GetStopPlayList(&g_pStopList, &g_nStopCount);
   g_nPlayers = g_pBMS->nPlayer;
   g_dBpm = g_pBMS->dBpm;
   g_pAnchor = g_pBarList;
@@ -66,6 +71,17 @@ void ReleasePlayLists() {
   CBMS::FreePlayList(&g_pBgaList, &g_nBgaCount);
   CBMS::FreePlayList(&g_pBpmList, &g_nBpmCount);
   CBMS::FreePlayList(&g_pKeyList, &g_nKeyCount);
+  CBMS::FreePlayList(&g_pStopList, &g_nStopCount);
+}
+
+bool AnchorIsStop() { return g_pAnchor >= g_pStopList && g_pAnchor < g_pStopList + g_nStopCount; }
+
+void TakeAnchor(PlayRecord& record) {
+  if (AnchorIsStop() &&
+      EventKey(g_pAnchor->nMeasure, g_pAnchor->dPos) >= EventKey(record.nMeasure, record.dPos)) {
+    return;
+  }
+  g_pAnchor = &record;
 }
 
 void ReleaseBarList() {

@@ -35,10 +35,21 @@ extern int g_nKeyCursor;
 extern PlayRecord* g_pBarList;  // bar records keep their screen y in nChannel
 extern int g_nBarCount;
 extern int g_nBarCursor;
+// Stops (channel 9, the value the length in ms): a stop reached becomes the anchor, which then
+// holds the picture still at the judge line until the stop's end.
+extern PlayRecord* g_pStopList;
+extern int g_nStopCount;
+extern int g_nStopCursor;
 
-// The record (a bar, or the tempo change applied last) whose time and position tie the
+// The record (a bar, or the tempo change or stop applied last) whose time and position tie the
 // scrolling picture to the clock.
 extern PlayRecord* g_pAnchor;
+
+// Whether the anchor is a stop; a bar or tempo change at or before a stop's position never
+// takes the anchor from it, as the stop comes after them.
+bool AnchorIsStop();
+// Makes `record` (a bar or tempo change just reached) the anchor, unless a stop holds it.
+void TakeAnchor(PlayRecord& record);
 
 // The clock.
 extern std::uint32_t g_nStartTick;   // timer reading at which chart time was g_nSeekOffset
@@ -55,7 +66,7 @@ void UpdateScrollRate();
 // SeekPlayback must follow before the first frame.
 void PreparePlayback();
 
-// Gives back the BGM, BGA, BPM and key lists; the bar list stays until the next prepare.
+// Gives back the BGM, BGA, BPM, key and stop lists; the bar list stays until the next prepare.
 void ReleasePlayLists();
 
 // Gives back the bar list too, and the anchor that points into it: for the end of the program,

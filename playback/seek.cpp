@@ -35,6 +35,18 @@ void ApplyTempoChangesBefore(int measure) {
   }
 }
 
+// A stop before `measure` that lies at or after the anchor's position becomes the anchor: the
+// times of what follows it already hold the stop, so the picture is tied to the stop's end.
+void PassStopsBefore(int measure) {
+  MarkBefore(measure, g_pStopList, g_nStopCount, g_nStopCursor);
+  for (int i = 0; i < g_nStopCount; ++i) {
+    PlayRecord& stop = g_pStopList[i];
+    if (stop.bDone && EventKey(stop.nMeasure, stop.dPos) >= EventKey(g_pAnchor->nMeasure, g_pAnchor->dPos)) {
+      g_pAnchor = &stop;
+    }
+  }
+}
+
 }  // namespace
 
 int SeekPlayback(int nMeasure, int* pnOffset) {
@@ -45,6 +57,7 @@ int SeekPlayback(int nMeasure, int* pnOffset) {
   g_dBpm = g_pBMS->dBpm;
   UpdateScrollRate();
   ApplyTempoChangesBefore(measure);
+  PassStopsBefore(measure);
   MarkBefore(measure, g_pBgmList, g_nBgmCount, g_nBgmCursor);
   for (int i = 0; i < g_nBarCount; ++i) g_pBarList[i].nChannel = 0;  // screen y
   MarkBefore(measure, g_pBarList, g_nBarCount, g_nBarCursor);

@@ -202,6 +202,15 @@ void WriteRandomValues(JsonWriter& out, const CBMS& chart) {
   out.Text("],\n");
 }
 
+// Only for a chart with stops, so that every other chart is written as it always was.
+void WriteStopList(JsonWriter& out, const CBMS& chart) {
+  if (chart.nStopsStored == 0) return;
+  WriteListName(out, "stops");
+  RecordWriter records(out);
+  for (int32_t i = 0; i < chart.nStopsStored; ++i) records.Write(PlayRecordOfStop(chart.pStops[i]), i == 0);
+  out.Text("\n  ]");
+}
+
 void WriteHeader(JsonWriter& out, const CBMS& chart) {
   const struct {
     const char* name;
@@ -243,6 +252,7 @@ bool WriteChartJson(const CBMS& chart, std::FILE* out) {
   WriteEventList(*writer, "key", chart.keyList, false);
   WriteEventList(*writer, "bpm_changes", chart.bpmList, true);
   WriteBarList(*writer, chart);
+  WriteStopList(*writer, chart);
   writer->Text("\n}\n");
   return writer->Finish();
 }

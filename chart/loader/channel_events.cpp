@@ -33,6 +33,7 @@ LoadingList* ChartLoader::ListOfKind(ChannelKind kind) {
     case ChannelKind::kImage: return &bga_;
     case ChannelKind::kKey: return &key_;
     case ChannelKind::kLength:
+    case ChannelKind::kStop:
     case ChannelKind::kNone: break;
   }
   return nullptr;
@@ -51,6 +52,10 @@ int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
   if (kind == ChannelKind::kLength) {
     if (!kept.AddLength(nMeasure, pszData, nDataLength)) return -1;
     ++chart_.nLengths;
+  } else if (kind == ChannelKind::kStop) {
+    count = static_cast<int>(CountLineEvents(pszData, pairs));
+    if (count > 0 && !kept.AddPairs(nMeasure, nChannel, pszData, nDataLength)) return -1;
+    chart_.nStops += count;
   } else if (list == nullptr) {
     count = static_cast<int>(CountLineEvents(pszData, pairs));
   } else if (kept.StartEvents(nMeasure, nChannel, pairs, room)) {
@@ -72,6 +77,8 @@ int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
 void ChartLoader::StoreChannel(const KeptLine& line) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
+  } else if (line.kind == KeptKind::kPairs) {
+    StoreStops(line);
   } else {
     StoreEvents(ChannelKindOf(line.nChannel), line);
   }
@@ -220,6 +227,17 @@ void ChartLoader::StoreLength(int nMeasure, const char* pszData) {
   const double length = ReadNumber(pszData);
   if (!IsUsableMeasureLength(length) || chart_.nLengthsStored >= chart_.nLengths) return;
   chart_.pLengths[chart_.nLengthsStored++] = BmsMeasureLength{nMeasure, length};
+}
+
+// Pair i of n at position i / n; only ids with a #STOPxx line stop.
+void ChartLoader::StoreStops(const KeptLine& line) {
+  const size_t pairs = PairCount(line.nTextLength);
+  for (size_t i = 0; i < pairs; ++i) {
+    const double length = chart_.dStopTable[IdOfPair(line.pszText + 2 * i)];
+    if (length == 0.0 || chart_.nStopsStored >= chart_.nStops) continue;
+    const double pos = static_cast<double>(i) / static_cast<double>(pairs);
+    chart_.pStops[chart_.nStopsStored++] = BmsStop{line.nMeasure, pos, length, 0.0, 0.0};
+  }
 }
 
 // An image with no cut of its own (#BGA with source 00, or no #BGA) is shown whole; otherwise,

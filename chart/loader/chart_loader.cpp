@@ -152,6 +152,10 @@ bool ChartLoader::AllocateLists() {
     chart_.pLengths = new (std::nothrow) BmsMeasureLength[chart_.nLengths];
     if (chart_.pLengths == nullptr) return false;
   }
+  if (chart_.nStops > 0) {
+    chart_.pStops = new (std::nothrow) BmsStop[chart_.nStops];
+    if (chart_.pStops == nullptr) return false;
+  }
   return true;
 }
 

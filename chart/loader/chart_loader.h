@@ -62,6 +62,7 @@ class ChartLoader {
   // untimed; a measure whose last line this is gets sorted.
   void StoreChannel(const KeptLine& line);
   void StoreLength(int nMeasure, const char* pszData);
+  void StoreStops(const KeptLine& line);
   void StoreEvents(ChannelKind kind, const KeptLine& line);
   // The kept lines of one event list (kind: kBgm, kImage or kKey), all of whose lines they are;
   // with a timer, the events are timed as they are stored.

@@ -1,6 +1,7 @@
 // EventTimer: the time of an event from the timed measures and tempo changes. An event is timed
 // from the latest tempo change at or before it in its own measure, or from the start of its
-// measure, at the tempo in force; a change at the event's own position applies first. The
+// measure, at the tempo in force; a change at the event's own position applies first, a stop
+// there after it. The
 // arithmetic keeps the order written, so that times are reproducible to the bit. Each event
 // looks up only the changes of its own measure, so events can be timed in any order: the loader
 // times each line's events as it stores them, Compile (when the loader could not) the records

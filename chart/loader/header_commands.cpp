@@ -87,10 +87,20 @@ void DefineBpm(CBMS& chart, const char* line, size_t length) {
   SetBpm(chart.dBpm, ReadNumber(line + 5));
 }
 
+// #STOPxx n: the id at 5-6, a blank at 7, the length from 8 in 192nds of a whole note. Ids
+// from 01 on; a length that is not above 0 defines nothing, a later line for the id wins.
+void DefineStop(CBMS& chart, const char* line) {
+  const int id = ParseBase36Id(line + 5);
+  const double length = ReadNumber(line + 8);
+  if (line[7] != ' ' || id == 0 || !IsUsableStopLength(length)) return;
+  chart.dStopTable[id] = length;
+}
+
 const HeaderCommand kCountingCommands[] = {
     {"WAV", 8, [](const Command& c) { DefinePath(c.chart.szWavPath, 1, c.state, c.line); }},
     {"BMP", 8, [](const Command& c) { DefinePath(c.chart.szBmpPath, 0, c.state, c.line); }},
     {"BGA", 22, [](const Command& c) { DefineBga(c.chart, c.line); }},
+    {"STOP", 9, [](const Command& c) { DefineStop(c.chart, c.line); }},
     {"PATH_WAV", 12, [](const Command& c) { c.state.resourceDirectory = c.line + 10; }},
 };
 

@@ -1,5 +1,5 @@
 // The # commands of a chart that are not channel lines. The counting pass takes the resource
-// definitions (#WAVxx, #BMPxx, #BGAxx, #PATH_WAV), the storing pass the header values (#TITLE,
+// definitions (#WAVxx, #BMPxx, #BGAxx, #STOPxx, #PATH_WAV), the storing pass the header values (#TITLE,
 // #BPM and the others); each pass ignores the other's commands and anything unknown.
 #pragma once
 

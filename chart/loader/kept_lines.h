@@ -22,15 +22,16 @@ enum class KeptKind : uint8_t {
   kHeader,  // text: the whole line, from its '#'
   kLength,  // text: the data of a channel-02 line
   kEvents,  // a channel line with events
+  kPairs,   // text: the data of a channel line of the few kinds stored from their text (stops)
 };
 
 // One kept line as the storing pass reads it. Texts are zero-terminated.
 struct KeptLine {
   KeptKind kind;
   int nMeasure;            // kLength, kEvents: with the load's measure offset added
-  int nChannel;            // kEvents
-  const char* pszText;     // kHeader, kLength
-  size_t nTextLength;      // kHeader, kLength
+  int nChannel;            // kEvents, kPairs
+  const char* pszText;     // kHeader, kLength, kPairs
+  size_t nTextLength;      // kHeader, kLength, kPairs
   size_t nPairs;           // kEvents: pairs on the line
   int32_t nEvents;         // kEvents: pairs that hold an event
   const uint64_t* pMasks;  // kEvents: (nPairs + 63) / 64 masks
@@ -45,13 +46,14 @@ class KeptLines {
     uint8_t channel;
     uint16_t measure;
     int32_t events;
-    uint64_t size;  // kHeader, kLength: text bytes without the NUL; kEvents: pairs
+    uint64_t size;  // texts: bytes without the NUL; kEvents: pairs
   };
 
  public:
   // False when memory runs out; nothing is kept then.
   bool AddHeader(const char* line, size_t length);
   bool AddLength(int measure, const char* data, size_t length);
+  bool AddPairs(int measure, int channel, const char* data, size_t length);
 
   // A channel line's events, kept in three steps: StartEvents makes room for the masks of
   // `pairs` pairs and for the characters of as many events; the caller fills the masks, then
@@ -108,7 +110,7 @@ class KeptLines {
   static size_t EventBytes(size_t pairs, size_t events) {
     return Padded(MaskCount(pairs) * sizeof(uint64_t) + 2 * events);
   }
-  bool AddText(KeptKind kind, int measure, const char* text, size_t length);
+  bool AddText(KeptKind kind, int measure, int channel, const char* text, size_t length);
 
   Spool spool_;
   Head* started_ = nullptr;  // the events line between StartEvents and FinishEvents

@@ -150,6 +150,21 @@ TEST(VelmoraDump, RandomValuesChooseTheBranchesAndAreShown) {
   }
 }
 
+// A chart with stops lists them last, each with its length in milliseconds; the bars and notes
+// after a stop come that much later.
+TEST(VelmoraDump, ListsStopsLast) {
+  TempDir dir;
+  const ChildResult run = Dump({dir.Write("stops.bme", "#BPM 120\r\n#STOP01 96\r\n#00109:0001\r\n#00211:01\r\n")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("{\"measure\": 2, \"pos\": 0, \"channel\": 17, \"time\": 6000, \"value\": 0}"),
+            std::string::npos)
+      << run.out;
+  const std::string tail =
+      "  \"stops\": [\n    {\"measure\": 1, \"pos\": 0.5, \"channel\": 9, \"time\": 4000, \"value\": 1000}\n  ]\n}\n";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+}
+
 // Each chart of tests/tools/dump_cases (and the demo) against the output recorded for it, so
 // that work on the loader and the compiler keeps every result to the byte.
 TEST(VelmoraDump, OutputMatchesTheRecordedReferences) {
