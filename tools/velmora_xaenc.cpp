@@ -9,9 +9,19 @@
 #include <iterator>
 #include <vector>
 
+#include "common/program_info.h"
 #include "xacodec/xa_encoder.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: velmora-xaenc IN OUT.xa\n"
+    "Encodes a mono or stereo sound file that libsndfile reads (WAV, FLAC, Ogg, ...) into an XA\n"
+    "file at the same rate and channel count.\n"
+    "  -h, --help  this text        --version  the version\n"
+    "Exit status: 0, 1 when IN cannot be read or OUT written, 2 for a usage error.\n";
+
+constexpr int kUsageStatus = 2;
 
 struct Pcm {
   int channels = 0;
@@ -68,9 +78,20 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsHelpOption(argv[i])) return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+    if (IsVersionOption(argv[i])) {
+      PrintVersion("velmora-xaenc");
+      return 0;
+    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "velmora-xaenc: unknown option %s (see velmora-xaenc --help)\n", argv[i]);
+      return kUsageStatus;
+    }
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: velmora-xaenc IN.wav OUT.xa\n");
-    return 2;
+    std::fprintf(stderr, "velmora-xaenc: needs IN and OUT.xa (see velmora-xaenc --help)\n");
+    return kUsageStatus;
   }
   Pcm pcm;
   if (!ReadPcm(argv[1], &pcm)) return 1;

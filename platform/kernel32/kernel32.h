@@ -1,13 +1,16 @@
 // Stand-in for the parts of kernel32 that the system calls.
 //
-//   OutputDebugStringA  the debugger channel; on Linux that is standard error. The text is
-//                       written as given, nothing added.
+//   OutputDebugStringA  the debugger channel; on Linux that is standard error when asked for
+//                       (below). The text is written as given, nothing added.
 //   Sleep               milliseconds; on the virtual clock it advances the clock instead.
 //   GetACP              the ANSI code page: the encoding of the program's narrow texts. It
 //                       starts as 932 (Shift-JIS) and follows the chart last loaded.
 //
 // Extensions of this layer (not Win32):
 //   SetDebugListener    sends debugger output to a function instead (tests read the log).
+//   ShowDebugOutput     whether debugger output without a listener reaches standard error.
+//                       Off unless VELMORA_DEBUG is set to other than "" or "0": a user sees
+//                       the lines only when debugging, as on Windows only a debugger shows them.
 //   AllocateLargePages  memory for a large array written through once, on large pages where
 //   FreeLargePages      the system gives them, so that its first writes fault once every 2 MiB
 //                       rather than once every 4 KiB (what VirtualAlloc with MEM_LARGE_PAGES
@@ -44,3 +47,7 @@ UINT SetAnsiCodePageFromText(const TextCodePageDetector& text);
 // standard error. Not thread-safe: set it while no other thread writes debug output.
 typedef void (*DebugListener)(const char* text, void* context);
 void SetDebugListener(DebugListener listener, void* context);
+
+// Programs whose users ask for the lines (velmora-dump) show them whatever VELMORA_DEBUG says.
+void ShowDebugOutput(bool shown);
+bool DebugOutputShown();

@@ -3,6 +3,7 @@
 #include <uchardet.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,7 +60,7 @@ UINT CodePageFromEnvironment() {
   if (name == nullptr || name[0] == '\0') return 0;
   const UINT codePage = CodePageFromName(name);
   if (codePage == 0) {
-    OutputDebugStringA("DetectTextCodePage: VELMORA_ENCODING names no known encoding\n");
+    std::fprintf(stderr, "velmora: VELMORA_ENCODING=%s names no known encoding; each chart's own is used\n", name);
   }
   return codePage;
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -37,6 +39,16 @@ std::string InstallCommand(const std::string& prefix) {
 // so the tests' installs take turns.
 std::string Locked(const std::string& commands) {
   return "flock " VELMORA_BUILD_DIR "/velmora_install_test.lock sh -c '" + commands + "'";
+}
+
+// The options a usage text names: words like -N or --fps, each once.
+std::set<std::string> OptionsOf(const std::string& usage) {
+  const std::regex option("(^|[ \\[,])(--?[A-Za-z][a-z]*)");
+  std::set<std::string> options;
+  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+    options.insert((*it)[2]);
+  }
+  return options;
 }
 
 // One install for the whole program.
@@ -128,9 +140,12 @@ TEST_F(Installed, ManualPagesRenderWithoutWarnings) {
     EXPECT_EQ(lint.status, 0) << page << ": " << lint.output;
     const ShellRun groff = Shell(*dir_, "zcat " + path + " | groff -ww -man -Tutf8 -z");
     EXPECT_EQ(groff.output, "") << page;
-    const ShellRun man = Shell(*dir_, "MANWIDTH=80 man -l " + path);
+    const ShellRun man = Shell(*dir_, "LC_ALL=C MANWIDTH=80 man -l " + path);
     EXPECT_NE(man.output.find("Velmora " VELMORA_VERSION), std::string::npos) << page << ": no version\n"
                                                                              << man.output;
+    for (const std::string& option : OptionsOf(Shell(*dir_, prefix_ + "/bin/" + page + " --help").output)) {
+      EXPECT_NE(man.output.find(option), std::string::npos) << page << "'s page does not describe " << option;
+    }
   }
 }
 

@@ -146,7 +146,7 @@ TEST(VelmoraDump, RandomValuesChooseTheBranchesAndAreShown) {
   for (const char* bad : {"", "1,", "x", "-1"}) {
     const ChildResult run = Dump({"--random", bad, chart});
     EXPECT_EQ(run.status, 2) << bad;
-    EXPECT_NE(run.err.find("usage"), std::string::npos) << bad;
+    EXPECT_NE(run.err.find("--random"), std::string::npos) << bad;
   }
 }
 

@@ -226,18 +226,20 @@ struct ErrorCase {
   const char* what;
   std::vector<std::string> arguments;  // CHART and OUT stand for the test's chart and output
   const char* message;                 // part of the one error line
+  int status;                          // 1 for a failed render, 2 for a wrong command line
 };
 
 TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
   const ErrorCase cases[] = {
-      {"missing chart", {"missing.bme", "-o", "OUT"}, "cannot read the chart"},
-      {"chart that does not compile", {"short.bme", "-o", "OUT"}, "does not compile"},
-      {"output folder missing", {"CHART", "-o", "no/such/folder/out.wav"}, "No such file or directory"},
-      {"output folder missing, video", {"CHART", "-o", "no/such/folder/out.mkv"}, "No such file or directory"},
-      {"frame folder not empty", {"CHART", "-o", "full"}, "not empty"},
-      {"no output", {"CHART"}, "no output"},
-      {"zero frame rate", {"CHART", "-o", "OUT", "--fps", "0"}, "bad value"},
-      {"scale too large", {"CHART", "-o", "OUT", "--scale", "9"}, "bad value"},
+      {"missing chart", {"missing.bme", "-o", "OUT"}, "cannot read the chart", 1},
+      {"chart that does not compile", {"short.bme", "-o", "OUT"}, "does not compile", 1},
+      {"output folder missing", {"CHART", "-o", "no/such/folder/out.wav"}, "No such file or directory", 1},
+      {"output folder missing, video", {"CHART", "-o", "no/such/folder/out.mkv"}, "No such file or directory", 1},
+      {"frame folder not empty", {"CHART", "-o", "full"}, "not empty", 1},
+      {"no output", {"CHART"}, "no output", 2},
+      {"zero frame rate", {"CHART", "-o", "OUT", "--fps", "0"}, "bad value", 2},
+      {"scale too large", {"CHART", "-o", "OUT", "--scale", "9"}, "bad value", 2},
+      {"a kind not made", {"CHART", "-o", "out.ogg"}, "out.ogg: makes no such file; OUT ends in .wav", 2},
   };
   dir.Write("chart.bme", "#BPM 150\n#00305:01\n");
   dir.Write("short.bme", "#BPM 150\n#00001:01\n");
@@ -249,13 +251,28 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
       if (a == "-o" || a.rfind("--", 0) == 0 || std::isdigit(static_cast<unsigned char>(a[0]))) arguments.back() = a;
     }
     const ChildResult run = Render(arguments);
-    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.err.rfind("velmora-render: ", 0), 0u) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
     ExpectNoOutput(Path("out.wav"));
   }
+  ExpectNoOutput(Path("out.ogg"));
   EXPECT_EQ(ReadFileBytes(Path("full/keep.txt")), "x");
+}
+
+// The render still completes, but says, even with -q, that it has silence where sounds play.
+TEST_F(RenderTool, MissingSoundsAreReportedInOneLine) {
+  dir.Write("a.wav", Tone(30, 40));
+  const std::string chart = Chart("#BPM 150\n#WAV01 a.wav\n#WAV02 gone.wav\n#WAV03 lost.ogg\n#00111:010203\n");
+  const ChildResult run = Render({chart, "-o", Path("out.wav"), "-q"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "velmora-render: " + chart +
+                         ": 2 of the 3 sounds the chart names are missing or unreadable and stay silent (the first: " +
+                         Path("gone.wav") + "; VELMORA_DEBUG=1 says why)\n");
+  dir.Write("gone.wav", Tone(30, 40));
+  dir.Write("lost.wav", Tone(30, 40));  // found through the other extensions
+  EXPECT_EQ(Render({chart, "-o", Path("again.wav"), "-q"}).err, "");
 }
 
 TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {

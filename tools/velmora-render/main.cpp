@@ -1,16 +1,19 @@
 // velmora-render CHART -o OUT [options]: a chart to sound and video, through the player's own
 // start-up and frame drawing on the virtual clock, the headless screen and the offline mixer.
 // Deterministic: the same chart and options give the same sound bytes and pictures. Exit
-// status 0, or 1 after one error line.
+// status 0, 1 after one error line, 2 after one line on a wrong command line.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
 
+#include "common/program_info.h"
 #include "tools/velmora-render/render_options.h"
 #include "tools/velmora-render/render_session.h"
 
 namespace {
+
+constexpr int kUsageStatus = 2;
 
 void OnSignal(int) { InterruptRender(); }
 
@@ -24,12 +27,18 @@ void CatchInterrupts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsVersionOption(argv[i])) {
+      PrintVersion("velmora-render");
+      return 0;
+    }
+  }
   RenderSettings settings;
   bool help = false;
   std::string error;
   if (!ParseRenderOptions(argc, argv, &settings, &help, &error)) {
     std::fprintf(stderr, "velmora-render: %s\n", error.c_str());
-    return 1;
+    return kUsageStatus;
   }
   if (help) {
     std::fputs(kRenderUsage, stdout);

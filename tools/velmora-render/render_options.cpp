@@ -8,15 +8,19 @@
 #include <cstdlib>
 
 #include "platform/kernel32/random.h"
+#include "tools/velmora-render/render_output.h"
 
 const char kRenderUsage[] =
     "usage: velmora-render CHART -o OUT [-N MEASURE] [-M SPEED] [-B VALUES] [--fps N] [--scale K] [--tail SECONDS] [-q]\n"
-    "  OUT: .wav or .flac (sound), .mp4, .mkv or .webm (video through ffmpeg), else a folder of PNG frames\n"
-    "       with audio.wav\n"
+    "  OUT: .wav or .flac (sound), .mp4, .mkv or .webm (video through ffmpeg), or a name without an\n"
+    "       extension (or with a final /): a folder of PNG frames with audio.wav\n"
     "  -N MEASURE  start at this measure      -M SPEED  scroll speed, 0.1 to 8 (the player's rule)\n"
     "  -B VALUES   the values of the chart's #RANDOM lines in file order, as 2,1 (the player's -B)\n"
     "  --fps N     frames per second, 1 to 240 (60)   --scale K  enlarge the picture K times, 1 to 8 (1)\n"
-    "  --tail S    seconds of sound after the chart's end at most (5)   -q  print errors only\n";
+    "  --tail S    seconds of sound after the chart's end at most (5)   -q  print errors only\n"
+    "  -h, --help  this text   --version  the version\n"
+    "Exit status: 0 (a line says when sounds the chart names are missing), 1 after an error line,\n"
+    "2 for a usage error.\n";
 
 namespace {
 
@@ -93,6 +97,10 @@ bool ParseRenderOptions(int argc, char** argv, RenderSettings* settings, bool* h
   settings->chartPath = argv[optind];
   if (settings->outputPath.empty()) {
     *error = "no output given: -o OUT (see --help)";
+    return false;
+  }
+  if (OutputKindOf(settings->outputPath) == OutputKind::kRefused) {
+    *error = RefusedOutputError(settings->outputPath) + " (see --help)";
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 // Where a render goes, chosen by the output path: a sound file (.wav, .flac), a video through
-// ffmpeg (.mp4, .mkv, .webm) or a folder of PNG frames with audio.wav (any other name). Every
+// ffmpeg (.mp4, .mkv, .webm) or a folder of PNG frames with audio.wav (a name without an
+// extension, or ending in '/'; any other extension is refused: it asks for a kind not made). Every
 // kind writes under a temporary name and appears under its own name only on Finish.
 //
 // Sound is 44,100 Hz, 16-bit, stereo, interleaved. Pictures are 0x00RRGGBB rows, already
@@ -16,7 +17,7 @@ constexpr int kOutputChannels = 2;
 constexpr int kScreenWidth = 452;
 constexpr int kScreenHeight = 280;
 
-enum class OutputKind { kSoundFile, kVideo, kPngFolder };
+enum class OutputKind { kSoundFile, kVideo, kPngFolder, kRefused };
 
 struct OutputRequest {
   std::string path;
@@ -50,6 +51,8 @@ class RenderOutput {
 };
 
 OutputKind OutputKindOf(const std::string& path);
+// The error line's text for an output of kind kRefused.
+std::string RefusedOutputError(const std::string& path);
 
 // The output ready to take frames, or null with *error set.
 std::unique_ptr<RenderOutput> OpenSoundFileOutput(const OutputRequest& request, std::string* error);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@
 #include "platform/dsound/dsound_control.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/text_encoding.h"
 #include "platform/user32/user32_control.h"
 #include "playback/playback_state.h"
+#include "sound/sound_device.h"
 #include "tools/velmora-render/frame_steps.h"
 #include "tools/velmora-render/picture_scale.h"
 #include "tools/velmora-render/progress.h"
@@ -80,8 +83,8 @@ void SetPlayerOptions(const RenderSettings& settings) {
 void KeepLogText(const char* text, void* context) { *static_cast<std::string*>(context) += text; }
 
 // Start-up on the headless paths; false after the error line. The player's log lines of
-// start-up (sounds and images that did not load) are shown once it has worked; after a failure
-// the error line says it all.
+// start-up (sounds and images that did not load) are shown once it has worked, when the user
+// asks for them (VELMORA_DEBUG); after a failure the error line says it all.
 bool StartHeadless(const RenderSettings& settings) {
   PlatformClockUseVirtual(kClockStartMs);
   DSoundSetOutput(DSoundOutput::kOffline);
@@ -97,8 +100,27 @@ bool StartHeadless(const RenderSettings& settings) {
   SetDebugListener(nullptr, nullptr);
   SetMessageBoxListener(nullptr, nullptr);
   if (!started) Fail(StartUpError(box, exitCode));
-  if (started) std::fputs(log.c_str(), stderr);
+  if (started && DebugOutputShown()) std::fputs(log.c_str(), stderr);
   return started;
+}
+
+// One line, shown even with -q, when sounds the chart names did not load: the output has
+// silence where they play, which the user would otherwise take for the chart's own.
+void ReportMissingSounds(const std::string& chartPath) {
+  int named = 0;
+  int missing = 0;
+  std::string first;
+  for (const CDSBuffer* sound : g_pDSound->pBuffer) {
+    if (sound == nullptr) continue;
+    ++named;
+    if (sound->pDSB != nullptr || missing++ > 0) continue;
+    first = AnsiTextToUtf8(sound->szFileName, std::strlen(sound->szFileName));
+  }
+  if (missing == 0) return;
+  std::fprintf(stderr,
+               "velmora-render: %s: %d of the %d sounds the chart names are missing or unreadable and stay silent "
+               "(the first: %s; VELMORA_DEBUG=1 says why)\n",
+               chartPath.c_str(), missing, named, first.c_str());
 }
 
 // Where playback ends the chart: past the start of its last (empty) measure. -1 when that
@@ -196,6 +218,7 @@ int RunRender(const RenderSettings& settings) {
   }
   bool rendered = false;
   if (StartHeadless(settings)) {
+    ReportMissingSounds(settings.chartPath);
     const std::int64_t chartEndMs = ChartEndMs();
     if (chartEndMs < 0) {
       Fail(settings.chartPath + ": the chart never ends (a measure of endless length)");
