@@ -2,9 +2,12 @@
 // screen check for it: while a start-up error box shows, they may not exist yet.
 #include "app/window/window_proc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/chart_file.h"
 #include "app/scroll_speed.h"
 #include "app/shut_down.h"
 #include "app/window/about.h"
@@ -71,11 +74,6 @@ void OnWindowPosChanging(HWND, WPARAM, LPARAM lParam) {
 // A press on the frame or a menu opening: the system's modal loop may follow.
 void OnHold(HWND, WPARAM, LPARAM) { HoldIfPlaying(); }
 
-void OnKeyDown(HWND, WPARAM key, LPARAM) {
-  if (key == VK_RETURN) RestartFromStartMeasure();
-  else if (key == VK_ESCAPE) PostQuitMessage(0);
-  else if (key == VK_SPACE) TogglePause();
-}
 
 void OnSysCommand(HWND window, WPARAM command, LPARAM) {
   if (LOWORD(command) == kMenuCommandAbout) ShowAboutBox(window);
@@ -91,6 +89,9 @@ void OnRemoteStop(HWND, WPARAM, LPARAM) {
 }
 // The commands that play or seek first bring the chart up to date with its file, so that an
 // editor's preview shows what it just saved.
+void PlayFromMeasure(HWND window, int measure) {
+  if (g_pBMS != nullptr && ReloadIfChartChanged(window)) RestartPlayback(measure);
+}
 void OnRemotePlay(HWND window, WPARAM, LPARAM) {
   if (ReloadIfChartChanged(window)) ResumePlayback(1);
 }
@@ -100,7 +101,7 @@ void OnRemoteRestart(HWND window, WPARAM, LPARAM) {
 void OnRemoteSeek(HWND window, WPARAM measure, LPARAM) {
   if (!ReloadIfChartChanged(window)) return;
   g_nStartMeasure = static_cast<int>(measure);
-  RestartPlayback(g_nStartMeasure);
+  if (g_pBMS != nullptr) RestartPlayback(g_nStartMeasure);
 }
 // A path that does not fit the chart's path buffer, or that holds a zero, names no file here.
 void OnCopyData(HWND window, WPARAM, LPARAM lParam) {
@@ -115,6 +116,50 @@ void OnCopyData(HWND window, WPARAM, LPARAM lParam) {
 }
 void OnRemoteSpeed(HWND, WPARAM hundredths, LPARAM) { g_fScrollScale = SpeedFromHundredths(static_cast<int>(hundredths)); }
 void OnRemoteOpen(HWND window, WPARAM, LPARAM) { OpenChartDialog(window); }
+
+// The keys for moving in the chart go through the remote commands' handlers. The measure keys
+// leave the start measure where it is, so that Home (as -R) goes back to it.
+constexpr int kSpeedStepHundredths = 10;
+constexpr int kSlowestHundredths = 10;
+constexpr int kFastestHundredths = 800;
+
+void PreviousMeasure(HWND window) { PlayFromMeasure(window, std::max(g_nBarCursor - 1, 0)); }
+// The chart's last measure is an empty one, which would end playback at once.
+void NextMeasure(HWND window) { PlayFromMeasure(window, std::max(std::min(g_nBarCursor + 1, g_nBarCount - 2), 0)); }
+void BackToStartMeasure(HWND window) { OnRemoteRestart(window, 0, 0); }
+
+// Rounded rather than cut, as the speed message's own reading would drift a step at a time.
+void StepSpeed(HWND window, int step) {
+  const int now = static_cast<int>(std::lround(g_fScrollScale * 100.0));
+  OnRemoteSpeed(window, static_cast<WPARAM>(std::clamp(now + step, kSlowestHundredths, kFastestHundredths)), 0);
+}
+void SlowerScroll(HWND window) { StepSpeed(window, -kSpeedStepHundredths); }
+void FasterScroll(HWND window) { StepSpeed(window, kSpeedStepHundredths); }
+
+void ReloadNow(HWND window) {
+  if (g_pBMS != nullptr) ReloadChart(window, ChartFilePath());
+}
+
+void Quit(HWND) { PostQuitMessage(0); }
+void RestartKey(HWND) { RestartFromStartMeasure(); }
+void PauseKey(HWND) { TogglePause(); }
+
+struct KeyCommand {
+  WPARAM key;
+  void (*run)(HWND window);
+};
+
+constexpr KeyCommand kKeyCommands[] = {
+    {VK_RETURN, RestartKey},      {VK_ESCAPE, Quit},       {VK_SPACE, PauseKey},
+    {VK_LEFT, PreviousMeasure},   {VK_RIGHT, NextMeasure}, {VK_HOME, BackToStartMeasure},
+    {VK_DOWN, SlowerScroll},      {VK_UP, FasterScroll},   {VK_F5, ReloadNow},
+};
+
+void OnKeyDown(HWND window, WPARAM key, LPARAM) {
+  for (const KeyCommand& command : kKeyCommands) {
+    if (command.key == key) return command.run(window);
+  }
+}
 void OnRemoteLock(HWND, WPARAM, LPARAM) { g_bIgnoreRemote = 1; }
 
 struct Handler {

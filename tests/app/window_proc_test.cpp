@@ -3,6 +3,7 @@
 // slot following pause and resume.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,6 +40,12 @@ std::vector<Command> Commands() {
       {"Enter", [](PlayerRig& r) { r.Key(VK_RETURN); }, kAllToPlaying},
       {"remote restart", [](PlayerRig& r) { r.Post(WM_REMOTE_RESTART); }, kAllToPlaying},
       {"remote seek", [](PlayerRig& r) { r.Post(WM_REMOTE_SEEK, 1); }, kAllToPlaying},
+      {"Left", [](PlayerRig& r) { r.Key(VK_LEFT); }, kAllToPlaying},
+      {"Right", [](PlayerRig& r) { r.Key(VK_RIGHT); }, kAllToPlaying},
+      {"Home", [](PlayerRig& r) { r.Key(VK_HOME); }, kAllToPlaying},
+      {"F5", [](PlayerRig& r) { r.Key(VK_F5); }, kAllToPlaying},
+      {"Up", [](PlayerRig& r) { r.Key(VK_UP); }, {}},
+      {"Down", [](PlayerRig& r) { r.Key(VK_DOWN); }, {}},
       {"Space", [](PlayerRig& r) { r.Key(VK_SPACE); }, {{"Playing", "Paused"}, {"Paused", "Playing"}}},
       {"remote stop", [](PlayerRig& r) { r.Post(WM_REMOTE_STOP); }, {{"Playing", "Paused"}}},
       {"remote play", [](PlayerRig& r) { r.Post(WM_REMOTE_PLAY); }, {{"Paused", "Playing"}}},
@@ -159,6 +166,44 @@ TEST(WindowProcTest, RemoteSpeed) {
     }
   });
   EXPECT_EQ(report, "9=0/1 10=1/0 150=1/0 800=1/0 801=0/1 -100=0/1 ");
+}
+
+// Left and Right play from the measure before and after the one playing, up to the last that
+// is not the chart's closing empty one,
+// and leave the start measure for Home; Up and Down step the scroll speed by 0.1 within 0.1 to
+// 8.0; F5 loads the chart again from its file.
+TEST(WindowProcTest, KeysForMovingInTheChart) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    rig.Start(WriteSoundChart(rig, "song.bme", "#TITLE Keys\n", 4));
+    const auto measure = [] {
+      for (int m = 0; m < g_nBarCount; ++m) {
+        if (g_nSeekOffset == g_pBarList[m].nTime - 1) return std::to_string(m);
+      }
+      return std::string("?");
+    };
+    rig.Post(WM_REMOTE_SEEK, 2);
+    for (WPARAM key : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_HOME, VK_LEFT, VK_LEFT, VK_LEFT}) {
+      rig.Key(key);
+      out += measure();
+    }
+    out += " start " + std::to_string(g_nStartMeasure) + ";";
+    g_fScrollScale = 1.14f;
+    for (WPARAM key : {VK_UP, VK_DOWN, VK_DOWN}) {
+      rig.Key(key);
+      out += " " + std::to_string(std::lround(g_fScrollScale * 100));
+    }
+    g_fScrollScale = 0.15f;
+    rig.Key(VK_DOWN);
+    out += " " + std::to_string(std::lround(g_fScrollScale * 100));
+    g_fScrollScale = 7.95f;
+    rig.Key(VK_UP);
+    out += " " + std::to_string(std::lround(g_fScrollScale * 100)) + ";";
+    SetWindowTextA(g_hWnd, "marked");
+    rig.Key(VK_F5);
+    out += " [" + rig.Title() + "] " + std::to_string(g_nStartMeasure) + " " + measure();
+  });
+  EXPECT_EQ(report, "33332100 start 2; 124 114 104 10 800; [-(no genre)- Keys  [(no artist)] ] 2 2");
 }
 
 TEST(WindowProcTest, RemoteCommandsObeyedThenIgnoredAfterTheLock) {
