@@ -1,6 +1,7 @@
 #include "tests/chart/reference_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -110,6 +111,9 @@ class Reference {
       std::stable_sort(list->begin(), list->end(),
                        [](const BmsEvent& a, const BmsEvent& b) { return CBMS::CompareEvents(&a, &b) < 0; });
     }
+    std::stable_sort(out_.stops.begin(), out_.stops.end(), [](const BmsStop& a, const BmsStop& b) {
+      return EventKey(a.nMeasure, a.dPos) < EventKey(b.nMeasure, b.dPos);
+    });
     if (out_.nMeasures >= 3) Time(chart.dBpm);
   }
 
@@ -134,6 +138,12 @@ class Reference {
     }
     const size_t pairs = channel.data.size() / 2;
     for (size_t i = 0; i < pairs; ++i) {
+      if (kind == ChannelKind::kStop) {
+        const double length = out_.header->dStopTable[ParseBase36Id(&channel.data[2 * i])];
+        const double pos = static_cast<double>(i) / static_cast<double>(pairs);
+        if (length != 0.0) out_.stops.push_back(BmsStop{channel.measure, pos, length, 0.0, 0.0});
+        continue;
+      }
       if (!HoldsEvent(channel.data, i)) continue;
       BmsEvent e{channel.measure, channel.channel, static_cast<double>(i) / static_cast<double>(pairs), 0.0,
                  {nullptr}};
@@ -166,59 +176,85 @@ class Reference {
         out_.bga.push_back(e);
         return;
       case ChannelKind::kLength:
+      case ChannelKind::kStop:
       case ChannelKind::kNone: return;
     }
   }
 
   // The tempo at a measure's start holds until a change; a change splits its measure at its
-  // position, and an event is timed from the last change at or before it in its measure.
+  // position. A stop at a position comes after a change there and lengthens its measure by its
+  // length at the tempo then in force. An event is timed from the last change or stop at or
+  // before it in its measure, an event at a stop's very position before the stop.
   void Time(double initialBpm) {
     std::vector<BmsMeasure>& measures = out_.measures;
     measures.assign(out_.nMeasures, BmsMeasure{kDefaultMeasureLength, 0.0, 0.0});
     for (const Length& length : lengths_) measures[length.measure].dLength = length.value;
-    std::vector<double> startBpm(out_.nMeasures);
+    std::vector<double> startMs(out_.nMeasures);
     double start = kFirstMeasureStartMs;
     double bpm = initialBpm;
-    size_t next = 0;
+    size_t nextChange = 0;
+    size_t nextStop = 0;
     for (int m = 0; m < out_.nMeasures; ++m) {
       BmsMeasure& measure = measures[m];
-      startBpm[m] = bpm;
       double msPerMeasure = kMeasureMsAtOneBpm / bpm;
+      startMs[m] = msPerMeasure;
       const double length = measure.dLength;
       measure.dStart = start;
       double duration = length * msPerMeasure;
-      for (; next < out_.bpm.size() && out_.bpm[next].nMeasure == m; ++next) {
-        BmsEvent& change = out_.bpm[next];
-        duration = duration - (length * msPerMeasure) * (1.0 - change.dPos);
-        change.dTime = measure.dStart + duration;
-        bpm = change.dBpmValue;
+      for (;;) {
+        const bool change = nextChange < out_.bpm.size() && out_.bpm[nextChange].nMeasure == m;
+        const bool stop = nextStop < out_.stops.size() && out_.stops[nextStop].nMeasure == m;
+        if (stop && (!change || out_.stops[nextStop].dPos < out_.bpm[nextChange].dPos)) {
+          BmsStop& s = out_.stops[nextStop++];
+          s.dTime = measure.dStart + (duration - (length * msPerMeasure) * (1.0 - s.dPos));
+          s.dDuration = s.dLength / kStopUnitsPerWholeNote * msPerMeasure;
+          duration = duration + s.dDuration;
+          const double key = std::nextafter(EventKey(m, s.dPos), kLastMeasureNumber + 2);
+          changes_.push_back({m, key, s.dPos, s.dTime + s.dDuration, msPerMeasure});
+          continue;
+        }
+        if (!change) break;
+        BmsEvent& e = out_.bpm[nextChange++];
+        duration = duration - (length * msPerMeasure) * (1.0 - e.dPos);
+        e.dTime = measure.dStart + duration;
+        bpm = e.dBpmValue;
         msPerMeasure = kMeasureMsAtOneBpm / bpm;
-        duration = duration + (length * msPerMeasure) * (1.0 - change.dPos);
+        duration = duration + (length * msPerMeasure) * (1.0 - e.dPos);
+        changes_.push_back({m, EventKey(m, e.dPos), e.dPos, e.dTime, msPerMeasure});
       }
       measure.dDuration = duration;
       start = start + duration;
     }
     for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bga, &out_.key}) {
-      for (BmsEvent& e : *list) e.dTime = TimeOf(e, startBpm[e.nMeasure]);
+      for (BmsEvent& e : *list) e.dTime = TimeOf(e, startMs[e.nMeasure]);
     }
   }
 
-  double TimeOf(const BmsEvent& e, double bpmAtStart) const {
+  double TimeOf(const BmsEvent& e, double msAtStart) const {
     const BmsMeasure& measure = out_.measures[e.nMeasure];
-    double msPerMeasure = kMeasureMsAtOneBpm / bpmAtStart;
+    double msPerMeasure = msAtStart;
     double from = 0.0;
     double fromTime = measure.dStart;
     const double key = EventKey(e.nMeasure, e.dPos);
-    const auto first = std::partition_point(out_.bpm.begin(), out_.bpm.end(),
-                                            [&](const BmsEvent& change) { return change.nMeasure < e.nMeasure; });
-    for (auto change = first; change != out_.bpm.end() && change->nMeasure == e.nMeasure; ++change) {
-      if (EventKey(change->nMeasure, change->dPos) > key) break;
-      msPerMeasure = kMeasureMsAtOneBpm / change->dBpmValue;
-      from = change->dPos;
-      fromTime = change->dTime;
+    const auto first = std::partition_point(changes_.begin(), changes_.end(),
+                                            [&](const Change& change) { return change.measure < e.nMeasure; });
+    for (auto change = first; change != changes_.end() && change->measure == e.nMeasure; ++change) {
+      if (change->key > key) break;
+      msPerMeasure = change->msPerMeasure;
+      from = change->pos;
+      fromTime = change->time;
     }
     return msPerMeasure * measure.dLength * (e.dPos - from) + fromTime;
   }
+
+  // A tempo change or a stop, from which the events after it are timed.
+  struct Change {
+    int measure;
+    double key;
+    double pos;
+    double time;          // where the time goes on from: a stop's end
+    double msPerMeasure;  // the tempo from here on
+  };
 
   struct Length {
     int measure;
@@ -229,6 +265,7 @@ class Reference {
   CDSound* sound_;
   ReferenceChart& out_;
   std::vector<Length> lengths_;
+  std::vector<Change> changes_;
 };
 
 // What an event acts on, as two charts' events compare: a BgaDef by its id, as each chart has
@@ -324,6 +361,24 @@ std::string ComparePlayList(const char* name, const CBMS& chart, PlayListOf buil
   return difference;
 }
 
+std::string CompareStops(const CBMS& chart, const std::vector<BmsStop>& expected) {
+  if (chart.nStopsStored != static_cast<int32_t>(expected.size())) {
+    return std::to_string(chart.nStopsStored) + " stops, the reference has " + std::to_string(expected.size());
+  }
+  std::vector<PlayRecord> records;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const BmsStop& got = chart.pStops[i];
+    const BmsStop& want = expected[i];
+    if (got.nMeasure != want.nMeasure || BitsOf(got.dPos) != BitsOf(want.dPos) ||
+        BitsOf(got.dLength) != BitsOf(want.dLength) || BitsOf(got.dTime) != BitsOf(want.dTime) ||
+        BitsOf(got.dDuration) != BitsOf(want.dDuration)) {
+      return "stop " + std::to_string(i) + " in measure " + std::to_string(got.nMeasure) + " differs";
+    }
+    records.push_back(PlayRecordOfStop(want));
+  }
+  return ComparePlayList("stop", chart, &CBMS::GetStopPlayList, records, chart);
+}
+
 std::vector<PlayRecord> RecordsOf(const std::vector<BmsEvent>& events, bool tempo) {
   std::vector<PlayRecord> records;
   for (const BmsEvent& e : events) records.push_back(PlayRecordOfEvent(e, tempo));
@@ -349,7 +404,8 @@ std::string CompareHeader(const CBMS& chart, const CBMS& header) {
     if (std::strcmp(chart.szWavPath[id], header.szWavPath[id]) != 0 ||
         std::strcmp(chart.szBmpPath[id], header.szBmpPath[id]) != 0 ||
         std::memcmp(&chart.bgaDefs[id], &header.bgaDefs[id], sizeof(BgaDef)) != 0 ||
-        BitsOf(chart.dBpmTable[id]) != BitsOf(header.dBpmTable[id])) {
+        BitsOf(chart.dBpmTable[id]) != BitsOf(header.dBpmTable[id]) ||
+        BitsOf(chart.dStopTable[id]) != BitsOf(header.dStopTable[id])) {
       return "resource tables at id " + std::to_string(id);
     }
   }
@@ -389,6 +445,7 @@ std::string DifferenceFromReference(const CBMS& chart, const ReferenceChart& ref
     if (difference.empty()) difference = CompareEvents(l.name, l.list, l.expected, l.tempo, chart, header);
     if (difference.empty()) difference = ComparePlayList(l.name, chart, l.build, RecordsOf(l.expected, l.tempo), header);
   }
+  if (difference.empty()) difference = CompareStops(chart, reference.stops);
   std::vector<PlayRecord> bars;
   for (size_t m = 0; m < reference.measures.size(); ++m) {
     bars.push_back(PlayRecordOfBar(static_cast<int32_t>(m), reference.measures[m]));

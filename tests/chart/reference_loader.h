@@ -16,6 +16,7 @@
 struct ReferenceChart {
   std::unique_ptr<CBMS> header;  // header values and resource tables; its lists stay empty
   std::vector<BmsEvent> bgm, bpm, bga, key;  // in event order, timed
+  std::vector<BmsStop> stops;                // in position order, timed
   std::vector<BmsMeasure> measures;          // empty when the chart has fewer than 3 measures
   int nMeasures = 0;
 };
@@ -27,7 +28,7 @@ bool LoadReference(const std::string& path, int measureOffset, CDDraw* draw, CDS
                    ReferenceChart& out);
 
 // The first difference between a chart that CBMS::Load and Compile made and the reference, or ""
-// when there is none: the five play lists, the exact times of events and measures, what each
+// when there is none: the play lists, the exact times of events and measures, what each
 // event acts on (a BgaDef by its id, as each chart has its own), and the header values.
 std::string DifferenceFromReference(const CBMS& chart, const ReferenceChart& reference);
 
