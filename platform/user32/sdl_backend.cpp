@@ -3,6 +3,7 @@
 // paces its own frames).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/user32/backend_private.h"
 #include "platform/user32/sdl_backend_private.h"
@@ -40,12 +41,56 @@ bool EnsureTexture(BackendView* view, int width, int height) {
   return view->texture != nullptr;
 }
 
+// Mesa's names for a GL that draws on the processor (as under Xvfb or in a virtual machine).
+constexpr const char* kProcessorGlNames[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
+
+// Whether the renderer presents through a GL that runs on the processor. Its context is current
+// right after SDL_CreateRenderer.
+bool DrawsGlOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  for (const char* processorGl : kProcessorGlNames) {
+    if (std::strstr(reinterpret_cast<const char*>(name), processorGl) != nullptr) return true;
+  }
+  return false;
+}
+
+SDL_Renderer* NewRenderer(SDL_Window* window, Uint32 flags) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  return SDL_CreateRenderer(window, -1, flags);
+}
+
+// Presenting a frame through a GL on the processor costs about ten times what SDL's software
+// renderer does, which copies into the window's X image without GL (bench/present_bench.cpp).
+// A GPU's GL is kept, and so is a renderer the user names in SDL_RENDER_DRIVER. Decided at the
+// first view: the GL renderer made the window a GL window, so the view starts again.
+bool g_softwarePresenting = false;
+bool g_presentingChosen = false;
+
+void UseSoftwarePresenting() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // or SDL shows the window's picture through GL
+  g_softwarePresenting = true;
+}
+
 bool CreateView(HWND, WindowRecord& record) {
   SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
   if (window == nullptr) return false;
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Renderer* renderer = NewRenderer(window, g_softwarePresenting ? SDL_RENDERER_SOFTWARE : 0);
+  if (renderer != nullptr && !g_presentingChosen) {
+    g_presentingChosen = true;
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && DrawsGlOnTheProcessor(renderer)) {
+      UseSoftwarePresenting();
+      SDL_DestroyRenderer(renderer);
+      SDL_DestroyWindow(window);
+      return CreateView(nullptr, record);
+    }
+  }
   if (renderer == nullptr) {
     SDL_DestroyWindow(window);
     return false;
@@ -118,6 +163,8 @@ ScreenSize Size() {
 }
 
 }  // namespace
+
+bool UserPresentsInSoftware() { return g_softwarePresenting; }
 
 int SdlScale() {
   static const int scale = [] {

@@ -27,6 +27,10 @@ constexpr int kHeadlessScreenHeight = 768;
 // Chosen once, on the first call of the window system.
 bool UserIsHeadless();
 
+// Whether windows show their pictures through SDL's software renderer, which the first window
+// chooses where the only GL draws on the processor; false headless and before any window.
+bool UserPresentsInSoftware();
+
 // Why SDL's video could not start (its own message), so that the windows are records only
 // although a display was asked for; "" when it started or a headless driver was chosen.
 std::string UserDisplayFailure();

@@ -104,6 +104,7 @@ TEST(RealWindow, ShowsThePresentedFramePixelForPixel) {
       differences = CountDifferences(shot, origin, back, &first);
     }
     EXPECT_EQ(differences, 0) << "pixels of the window that differ from the back surface; first at " << first;
+    EXPECT_TRUE(UserPresentsInSoftware()) << "Xvfb's GL draws on the processor, which SDL's software renderer beats";
   }
   DestroyWindow(window);
 }

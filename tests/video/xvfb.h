@@ -44,6 +44,7 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
 
   const std::string& display() const { return display_; }
+  pid_t pid() const { return pid_; }
 
  private:
   // Xvfb writes its display number and a newline once it accepts connections.
