@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/chart_file.h"
@@ -25,6 +26,13 @@ constexpr int kSpriteSheetWidth = 64;
 constexpr int kSpriteSheetHeight = 48;
 constexpr int kImageLayerSize = 256;  // pixels, square
 
+// Each box's first line is the system's own; a second line, where there is one, says what the
+// user can do about it.
+constexpr char kNoSoundDeviceText[] =
+    "DirectSoundInitError\nNo sound device could be opened. SDL_AUDIODRIVER chooses the output "
+    "(alsa, pulseaudio, pipewire; dummy plays nothing).";
+constexpr char kLongPathReason[] = "\nThe path is 260 bytes or longer; move the chart to a shorter one.";
+
 bool Fail(const char* text, const char* caption) {
   MessageBoxA(g_hWnd, text, caption, MB_OK | MB_ICONEXCLAMATION);
   return false;
@@ -32,7 +40,7 @@ bool Fail(const char* text, const char* caption) {
 
 bool OpenSoundDevice() {
   g_pDSound = new CDSound;
-  if (g_pDSound->Init(g_hWnd) != 0) return Fail("DirectSoundInitError", "Error!");
+  if (g_pDSound->Init(g_hWnd) != 0) return Fail(kNoSoundDeviceText, "Error!");
   return true;
 }
 
@@ -62,7 +70,9 @@ void CreateParts() {
 
 // A path that does not fit the chart's path buffers would be cut into another file's name.
 bool LoadChart(const char* path) {
-  if (std::strlen(path) >= static_cast<std::size_t>(kChartPathBytes)) return Fail(path, "FileLoadError!");
+  if (std::strlen(path) >= static_cast<std::size_t>(kChartPathBytes)) {
+    return Fail((std::string(path) + kLongPathReason).c_str(), "FileLoadError!");
+  }
   RememberChartFile(path);
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
   ChooseRandomValues(path);

@@ -11,10 +11,23 @@
 namespace {
 
 // One filter: description, then patterns; the list ends with an empty pair.
-constexpr char kChartFilter[] = "BMS(BME)File(*.bms|*.bme)\0*.bms;*.bme\0";
+// .bml is the same format, which the menu entry opens too.
+constexpr char kChartFilter[] = "BMS(BME)File(*.bms|*.bme)\0*.bms;*.bme;*.bml\0";
 
 bool PlayingNormally() { return g_bPlaying == 1 && g_bPaused == 0 && g_nPauseTick == 0; }
 bool HeldBySystem() { return g_bPlaying == 0 && g_bPaused == 0 && g_nPauseTick != 0; }
+
+// A cancel says nothing; a dialog that could not show, or a choice that does not fit, says so in a
+// box: a user who started the program from the menu sees no standard error.
+void ExplainDialogFailure(HWND owner) {
+  const DWORD error = CommDlgExtendedError();
+  if (error == 0) return;
+  const char* text = error == FNERR_BUFFERTOOSMALL
+                         ? "The chosen path is 260 bytes or longer; move the chart to a shorter one."
+                         : "No file chooser could be shown: install zenity or kdialog, or name the chart "
+                           "on the command line (velmora CHART).";
+  MessageBoxA(owner, text, "Error!", MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -30,7 +43,10 @@ bool ShowOpenDialog(HWND owner, std::string* path) {
   dialog.nMaxFile = sizeof buffer;
   dialog.lpstrTitle = "Open BMS(BME) file";
   dialog.lpstrDefExt = "BMS";
-  if (!GetOpenFileNameA(&dialog)) return false;
+  if (!GetOpenFileNameA(&dialog)) {
+    ExplainDialogFailure(owner);
+    return false;
+  }
   path->assign(buffer);
   return true;
 }

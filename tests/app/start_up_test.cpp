@@ -94,11 +94,15 @@ void SendEverything() {
 
 TEST(StartUpTest, EachFailureShowsItsBoxAndEnds) {
   const FailureCase kCases[] = {
-      {"sound device", Failure::kSoundDevice, "Error!", "DirectSoundInitError", -1, "Now Initializing & Loading..."},
+      {"sound device", Failure::kSoundDevice, "Error!",
+       "DirectSoundInitError\nNo sound device could be opened. SDL_AUDIODRIVER chooses the output (alsa, "
+       "pulseaudio, pipewire; dummy plays nothing).",
+       -1, "Now Initializing & Loading..."},
       {"screen", Failure::kScreen, "ERROR!", "DirectDrawInitError.", -1, "Now Initializing & Loading..."},
       {"missing chart", Failure::kMissingChart, "FileLoadError!", "PATH", -1, "Now Initializing & Loading..."},
       {"too few measures", Failure::kNotCompiling, "CompileError!", "PATH", -1, "Now Initializing & Loading..."},
-      {"path of 260 bytes", Failure::kLongPath, "FileLoadError!", "PATH", -1, "Now Initializing & Loading..."},
+      {"path of 260 bytes", Failure::kLongPath, "FileLoadError!",
+       "PATH\nThe path is 260 bytes or longer; move the chart to a shorter one.", -1, "Now Initializing & Loading..."},
       {"window class taken", Failure::kWindowClassTaken, "", "", 0, ""},
   };
   for (const FailureCase& c : kCases) {
@@ -121,7 +125,9 @@ TEST(StartUpTest, EachFailureShowsItsBoxAndEnds) {
       rig.onBox = [&](const ShownBox& box) {
         if (inBox) return;  // the About box sent from inside this one
         inBox = true;
-        out += box.caption + "|" + (box.text == path ? "PATH" : box.text) + "|";
+        std::string text = box.text;
+        if (text.rfind(path, 0) == 0) text.replace(0, path.size(), "PATH");
+        out += box.caption + "|" + text + "|";
         out += box.owner == g_hWnd && box.type == (MB_OK | MB_ICONEXCLAMATION) ? "owned " : "not owned ";
         out += rig.Title() + "|";
         SendEverything();

@@ -95,4 +95,30 @@ TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {
   }
 }
 
+// Started from the menu with no chart, the dialog offers every chart kind the menu entry opens;
+// with no chooser to run, a box says so (where a user who sees no terminal sees it) and the
+// status is an error box's.
+TEST(VelmoraProcessTest, TheOpenDialogOffersBmlAndABoxSaysWhenNoChooserRuns) {
+  TempDir tools;
+  const std::string arguments = (tools.path() / "arguments").string();
+  tools.Write("zenity", "#!/bin/sh\necho \"$*\" > '" + arguments + "'\nexit 1\n");
+  std::filesystem::permissions(tools.path() / "zenity", std::filesystem::perms::owner_all);
+  for (const std::string& path : {tools.path().string(), std::string("/nonexistent")}) {
+    ProgramRunner runner;
+    runner.SetEnv("PATH", path);
+    runner.SetEnv("DISPLAY", ":velmora-test");
+    const ProgramResult result = runner.Run({});
+    EXPECT_EQ(result.status, 255) << path << ": " << result.errors;
+    const bool chooser = path == tools.path().string();
+    EXPECT_EQ(result.errors.find("Error!: No file chooser could be shown: install zenity or kdialog") !=
+                  std::string::npos,
+              !chooser)
+        << result.errors;
+  }
+  std::ifstream in(arguments);
+  std::string given;
+  std::getline(in, given);
+  EXPECT_NE(given.find("*.[bB][mM][lL]"), std::string::npos) << given;
+}
+
 }  // namespace
