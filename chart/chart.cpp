@@ -24,6 +24,11 @@ int CBMS::Load(const char* path, int measureOffset) {
 
 void CBMS::SetDefaults() {
   bgmList = bpmList = bgaList = keyList = BmsEventList();
+  pLongEvents = nullptr;
+  nLongEvents = nLongEventsStored = 0;
+  pLongNotes = nullptr;
+  nLongNotes = 0;
+  nLnObj = 0;
   pStops = nullptr;
   nStops = nStopsStored = 0;
   pLengths = nullptr;
@@ -53,6 +58,8 @@ void CBMS::Release() {
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->Free();
   delete[] pLengths;
   delete[] pStops;
+  delete[] pLongEvents;
+  delete[] pLongNotes;
   delete[] pszTitle;
   delete[] pszArtist;
   delete[] pszGenre;

@@ -84,6 +84,15 @@ struct BmsStop {
   double dDuration;  // milliseconds, at the tempo in force at dPos after any change there
 };
 
+// One long note: a head and a tail on one lane, both timed. From channels 51-59 and 61-69 (a
+// head and the next event on the channel as its tail), or from a key event and the #LNOBJ event
+// after it on its lane. A head with no tail has itself as its tail.
+struct BmsLongNote {
+  BmsEvent head;  // channel 5x/6x (its keysound plays at the head), or 1x/2x (a key event of
+                  // the key list, which plays it)
+  BmsEvent tail;  // channel 5x/6x; plays nothing
+};
+
 // One #BGA definition: a cut of a source image placed in the 256 x 256 image area.
 // All zero for an id that no #BGA line defined.
 struct BgaDef {
@@ -121,6 +130,17 @@ class CBMS {
   void GetBarPlayList(PlayRecord** ppList, int* pnCount) const;
   // Stops: channel 9, the value the stop's length in whole milliseconds.
   void GetStopPlayList(PlayRecord** ppList, int* pnCount) const;
+  // Long notes as two records each, head then tail, in the order of their heads. The head
+  // points at the sound to play only for channels 5x/6x; a key event's own record plays it.
+  void GetLongNotePlayList(PlayRecord** ppList, int* pnCount) const;
+
+  // Times the events of channels 5x/6x by `timeOf(measure, pos)` and pairs the long notes;
+  // false when memory runs out.
+  template <typename TimeOf>
+  bool FinishLongNotes(TimeOf timeOf) {
+    for (BmsEvent* e = pLongEvents; e != pLongEvents + nLongEventsStored; ++e) e->dTime = timeOf(e->nMeasure, e->dPos);
+    return PairLongNotes();
+  }
   static void FreePlayList(PlayRecord** ppList, int* pnCount);
 
   // The order of events: by measure + position, then by channel. -1, 0 or 1.
@@ -142,6 +162,12 @@ class CBMS {
   BmsEventList bpmList;  // channels 03 and 08
   BmsEventList bgaList;  // channels 04, 06, 07
   BmsEventList keyList;  // channels 11-19, 21-29, 31-39, 41-49
+  BmsEvent* pLongEvents;  // channels 51-59, 61-69, in file order, the sound of the id as target
+  int32_t nLongEvents;     // capacity of pLongEvents
+  int32_t nLongEventsStored;
+  BmsLongNote* pLongNotes;  // once compiled: the long notes in the order of their heads
+  int32_t nLongNotes;
+  int32_t nLnObj;           // #LNOBJ: the id whose key events end the note before them; 0: none
   BmsStop* pStops;       // channel 09 with a #STOPxx: in file order, in position order once timed
   int32_t nStops;        // capacity of pStops
   int32_t nStopsStored;
@@ -178,5 +204,6 @@ class CBMS {
   void SetDefaults();
   int BuildMeasureTable();
   void SortStops();
+  bool PairLongNotes();
   void TimeBpmChanges();
 };

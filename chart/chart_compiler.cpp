@@ -95,6 +95,7 @@ int CBMS::Compile() {
       e->dTime = timer.TimeOf(e->nMeasure, e->dPos);
     }
   }
+  if (!FinishLongNotes([&timer](int32_t m, double pos) { return timer.TimeOf(m, pos); })) return 1;
   bCompiled = true;
   return 0;
 }

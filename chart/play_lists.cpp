@@ -59,6 +59,15 @@ void CBMS::GetStopPlayList(PlayRecord** ppList, int* pnCount) const {
   for (int32_t i = 0; i < nStopsStored; ++i) (*ppList)[i] = PlayRecordOfStop(pStops[i]);
 }
 
+void CBMS::GetLongNotePlayList(PlayRecord** ppList, int* pnCount) const {
+  if (ppList == nullptr || pnCount == nullptr || nLongNotes == 0) return;
+  if (!Reallocate(ppList, pnCount, 2 * nLongNotes)) return;
+  for (int32_t i = 0; i < nLongNotes; ++i) {
+    (*ppList)[2 * i] = PlayRecordOfLongHead(pLongNotes[i]);
+    (*ppList)[2 * i + 1] = PlayRecordOfLongTail(pLongNotes[i]);
+  }
+}
+
 void CBMS::FreePlayList(PlayRecord** ppList, int* pnCount) {
   if (ppList != nullptr) {
     delete[] * ppList;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "chart/channels.h"
 #include "chart/chart.h"
 #include "chart/play_record.h"
 #include "chart/timing.h"
@@ -27,6 +28,18 @@ inline PlayRecord PlayRecordOfStop(const BmsStop& s) {
   const int32_t start = RoundTimeMs(s.dTime);
   const double end = static_cast<double>(RoundTimeMs(s.dTime + s.dDuration));
   return PlayRecord{s.nMeasure, s.dPos, kStopChannel, start, 0, nullptr, end - start};
+}
+
+// A long note's head and tail: the head points at its sound only where no key record plays it.
+inline PlayRecord PlayRecordOfLongHead(const BmsLongNote& note) {
+  PlayRecord head = PlayRecordOfEvent(note.head, false);
+  if (!IsLongNoteChannel(note.head.nChannel)) head.pTarget = nullptr;
+  return head;
+}
+inline PlayRecord PlayRecordOfLongTail(const BmsLongNote& note) {
+  PlayRecord tail = PlayRecordOfEvent(note.tail, false);
+  tail.pTarget = nullptr;
+  return tail;
 }
 
 // A bar carries its measure's length as the value.

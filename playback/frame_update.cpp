@@ -186,6 +186,62 @@ void WalkKeys(int nowMs, double pixelsPerMeasure) {
   });
 }
 
+// ----- long notes -----
+
+int HoldSprite(int noteSprite) {
+  switch (noteSprite) {
+    case kSpriteBlueNote: return kSpriteBlueHold;
+    case kSpriteRedNote: return kSpriteRedHold;
+    default: return kSpriteWhiteHold;
+  }
+}
+
+// The body from the tail's y down to `bottom`, in copies of the lane's body sprite, the last one
+// cut short; only rows where sprites are drawn.
+void DrawHoldBody(int sprite, int x, int top, int bottom) {
+  const RECT& cell = kSpriteRects[sprite];
+  const int rows = cell.bottom - cell.top;
+  for (int y = std::max(top, kSpriteTopMinY); y < std::min(bottom, kSpriteTopEndY); y += rows) {
+    RECT part = cell;
+    part.bottom = cell.top + std::min(rows, std::min(bottom, kSpriteTopEndY) - y);
+    g_pDDraw->Blt(x, y, &part, kPartSprites);
+  }
+}
+
+// One long note: its body from the tail down to the head, or over the judge line's rows once
+// the head has come (where the head's note would stand); the tail's note; a head of its own (channels 5x/6x), drawn and sounded here, while
+// an #LNOBJ head is a key record's. Draws before it fires, as every walk does.
+void ShowLongNote(PlayRecord& head, PlayRecord& tail, int nowMs, double pixelsPerMeasure) {
+  bool secondPlayer = false;
+  const int lane = KeyLane(tail.nChannel - kLongNoteChannelOffset, &secondPlayer);
+  if (lane < 0) return;
+  const Lane& l = kLanes[lane];
+  const int x = secondPlayer ? l.nX2P : l.nX1P;
+  const bool ownHead = IsLongNoteChannel(head.nChannel);
+  const int tailY = RecordY(tail, pixelsPerMeasure);
+  const int headY = head.bDone ? kJudgeY : RecordY(head, pixelsPerMeasure);
+  DrawHoldBody(HoldSprite(l.nSprite), x, tailY, head.bDone ? kJudgeY + kNoteRows : headY);
+  if (SpriteRowVisible(tailY)) DrawSprite(l.nSprite, x, tailY);
+  if (ownHead && !head.bDone && SpriteRowVisible(headY)) DrawSprite(l.nSprite, x, headY);
+  if (!head.bDone && nowMs >= head.nTime) {
+    PlaySound(head);
+    head.bDone = 1;
+  }
+  if (nowMs >= tail.nTime) tail.bDone = 1;
+}
+
+// From the cursor's long note while heads are on screen; the cursor moves past the notes over.
+void WalkLongNotes(int nowMs, double pixelsPerMeasure) {
+  for (int i = g_nLongCursor; i + 1 < g_nLongCount; i += 2) {
+    PlayRecord& head = g_pLongList[i];
+    PlayRecord& tail = g_pLongList[i + 1];
+    if (tail.bDone) continue;
+    if (!head.bDone && RecordY(head, pixelsPerMeasure) < 0) break;
+    ShowLongNote(head, tail, nowMs, pixelsPerMeasure);
+  }
+  while (g_nLongCursor + 1 < g_nLongCount && g_pLongList[g_nLongCursor + 1].bDone) g_nLongCursor += 2;
+}
+
 // An image channel (04, 06, 07) is the number of the layer it draws into.
 bool IsImageLayer(int part) { return part == kPartBaseLayer || part == kPartPoorLayer || part == kPartOverlayLayer; }
 
@@ -250,6 +306,7 @@ void UpdatePlayback() {
   WalkStops(nowMs);
   WalkBackgroundSounds(nowMs, pixelsPerMeasure);
   WalkKeys(nowMs, pixelsPerMeasure);
+  WalkLongNotes(nowMs, pixelsPerMeasure);
   WalkImages(nowMs, pixelsPerMeasure);
   DrawImageArea();
   DrawTimeCounter(nowMs);

@@ -30,6 +30,10 @@ PlayRecord* g_pStopList = nullptr;
 int g_nStopCount = 0;
 int g_nStopCursor = 0;
 
+PlayRecord* g_pLongList = nullptr;
+int g_nLongCount = 0;
+int g_nLongCursor = 0;
+
 PlayRecord* g_pAnchor = nullptr;
 
 std::uint32_t g_nStartTick = 0;
@@ -60,6 +64,7 @@ void PreparePlayback() {
   g_pBMS->GetKeyPlayList(&g_pKeyList, &g_nKeyCount);
   g_pBMS->GetBarPlayList(&g_pBarList, &g_nBarCount);
   g_pBMS->GetStopPlayList(&g_pStopList, &g_nStopCount);
+  g_pBMS->GetLongNotePlayList(&g_pLongList, &g_nLongCount);
   g_nPlayers = g_pBMS->nPlayer;
   g_dBpm = g_pBMS->dBpm;
   g_pAnchor = g_pBarList;
@@ -72,6 +77,7 @@ void ReleasePlayLists() {
   CBMS::FreePlayList(&g_pBpmList, &g_nBpmCount);
   CBMS::FreePlayList(&g_pKeyList, &g_nKeyCount);
   CBMS::FreePlayList(&g_pStopList, &g_nStopCount);
+  CBMS::FreePlayList(&g_pLongList, &g_nLongCount);
 }
 
 bool AnchorIsStop() { return g_pAnchor >= g_pStopList && g_pAnchor < g_pStopList + g_nStopCount; }

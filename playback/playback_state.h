@@ -40,6 +40,11 @@ extern int g_nBarCursor;
 extern PlayRecord* g_pStopList;
 extern int g_nStopCount;
 extern int g_nStopCursor;
+// Long notes: two records each, head then tail (CBMS::GetLongNotePlayList). The cursor is the
+// head of the first long note whose tail is still to come.
+extern PlayRecord* g_pLongList;
+extern int g_nLongCount;
+extern int g_nLongCursor;
 
 // The record (a bar, or the tempo change or stop applied last) whose time and position tie the
 // scrolling picture to the clock.
@@ -66,7 +71,8 @@ void UpdateScrollRate();
 // SeekPlayback must follow before the first frame.
 void PreparePlayback();
 
-// Gives back the BGM, BGA, BPM, key and stop lists; the bar list stays until the next prepare.
+// Gives back the BGM, BGA, BPM, key, stop and long-note lists; the bar list stays until the
+// next prepare.
 void ReleasePlayLists();
 
 // Gives back the bar list too, and the anchor that points into it: for the end of the program,

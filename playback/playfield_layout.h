@@ -7,6 +7,7 @@
 namespace playfield {
 
 constexpr int kJudgeY = 265;        // a record's sprite top stands here when its time comes
+constexpr int kNoteRows = 4;        // a note sprite's height
 constexpr int kSpriteTopMinY = 1;   // sprites are drawn for 1 <= y < 270
 constexpr int kSpriteTopEndY = 270;
 constexpr int kBarNumberRise = 6;   // measure numbers stand 6 rows above their bar line

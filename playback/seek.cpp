@@ -47,6 +47,15 @@ void PassStopsBefore(int measure) {
   }
 }
 
+// A long note whose head lies before `measure` has sounded; one whose tail lies there too is
+// over. The cursor is the first long note not over.
+void MarkLongNotesBefore(int measure) {
+  int unused = 0;
+  MarkBefore(measure, g_pLongList, g_nLongCount, unused);
+  g_nLongCursor = 0;
+  while (g_nLongCursor + 1 < g_nLongCount && g_pLongList[g_nLongCursor + 1].bDone) g_nLongCursor += 2;
+}
+
 }  // namespace
 
 int SeekPlayback(int nMeasure, int* pnOffset) {
@@ -63,6 +72,7 @@ int SeekPlayback(int nMeasure, int* pnOffset) {
   MarkBefore(measure, g_pBarList, g_nBarCount, g_nBarCursor);
   MarkBefore(measure, g_pKeyList, g_nKeyCount, g_nKeyCursor);
   MarkBefore(measure, g_pBgaList, g_nBgaCount, g_nBgaCursor);
+  MarkLongNotesBefore(measure);
 
   // One millisecond before the measure's rounded start, so its events at position 0 fire too.
   *pnOffset = nMeasure < 0 ? 0 : g_pBarList[measure].nTime - 1;

@@ -211,6 +211,29 @@ void WriteStopList(JsonWriter& out, const CBMS& chart) {
   out.Text("\n  ]");
 }
 
+// Only for a chart with long notes: each on one line, its head's measure, position, channel and
+// time, then its tail's.
+void WriteLongNotes(JsonWriter& out, const CBMS& chart) {
+  if (chart.nLongNotes == 0) return;
+  WriteListName(out, "long_notes");
+  for (int32_t i = 0; i < chart.nLongNotes; ++i) {
+    const PlayRecord head = PlayRecordOfLongHead(chart.pLongNotes[i]);
+    const PlayRecord tail = PlayRecordOfLongTail(chart.pLongNotes[i]);
+    char* at = out.Reserve(JsonWriter::kRoom);
+    at = i == 0 ? Put(at, "\n    {\"measure\": ") : Put(at, ",\n    {\"measure\": ");
+    at = WriteJsonInteger(at, head.nMeasure);
+    at = out.Number(Put(at, ", \"pos\": "), head.dPos);
+    at = WriteJsonInteger(Put(at, ", \"channel\": "), head.nChannel);
+    at = WriteJsonInteger(Put(at, ", \"time\": "), head.nTime);
+    at = WriteJsonInteger(Put(at, ", \"tail_measure\": "), tail.nMeasure);
+    at = out.Number(Put(at, ", \"tail_pos\": "), tail.dPos);
+    at = WriteJsonInteger(Put(at, ", \"tail_channel\": "), tail.nChannel);
+    at = WriteJsonInteger(Put(at, ", \"tail_time\": "), tail.nTime);
+    out.Commit(Put(at, "}"));
+  }
+  out.Text("\n  ]");
+}
+
 void WriteHeader(JsonWriter& out, const CBMS& chart) {
   const struct {
     const char* name;
@@ -253,6 +276,7 @@ bool WriteChartJson(const CBMS& chart, std::FILE* out) {
   WriteEventList(*writer, "bpm_changes", chart.bpmList, true);
   WriteBarList(*writer, chart);
   WriteStopList(*writer, chart);
+  WriteLongNotes(*writer, chart);
   writer->Text("\n}\n");
   return writer->Finish();
 }

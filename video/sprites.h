@@ -26,6 +26,9 @@ enum Sprite {
   kSpriteRedNote,     // 9 × 4
   kSpriteYellowNote,  // 9 × 4
   kSpriteBarLine,     // 62 × 4
+  kSpriteWhiteHold,   // 9 × 4: long-note bodies, the note's colour between grey sides, open
+  kSpriteBlueHold,    // 8 × 4  above and below so that copies stack into one bar
+  kSpriteRedHold,     // 9 × 4
   kSpriteCount
 };
 
@@ -41,4 +44,7 @@ inline constexpr RECT kSpriteRects[kSpriteCount] = {
     {1, 31, 10, 35},   // red note
     {11, 26, 20, 30},  // yellow note
     {1, 21, 63, 25},   // bar line
+    {21, 26, 30, 30},  // white long-note body
+    {21, 36, 29, 40},  // blue long-note body
+    {21, 31, 30, 35},  // red long-note body
 };

@@ -34,6 +34,7 @@ LoadingList* ChartLoader::ListOfKind(ChannelKind kind) {
     case ChannelKind::kKey: return &key_;
     case ChannelKind::kLength:
     case ChannelKind::kStop:
+    case ChannelKind::kLongNote:
     case ChannelKind::kNone: break;
   }
   return nullptr;
@@ -52,10 +53,10 @@ int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
   if (kind == ChannelKind::kLength) {
     if (!kept.AddLength(nMeasure, pszData, nDataLength)) return -1;
     ++chart_.nLengths;
-  } else if (kind == ChannelKind::kStop) {
+  } else if (kind == ChannelKind::kStop || kind == ChannelKind::kLongNote) {
     count = static_cast<int>(CountLineEvents(pszData, pairs));
     if (count > 0 && !kept.AddPairs(nMeasure, nChannel, pszData, nDataLength)) return -1;
-    chart_.nStops += count;
+    (kind == ChannelKind::kStop ? chart_.nStops : chart_.nLongEvents) += count;
   } else if (list == nullptr) {
     count = static_cast<int>(CountLineEvents(pszData, pairs));
   } else if (kept.StartEvents(nMeasure, nChannel, pairs, room)) {
@@ -78,7 +79,11 @@ void ChartLoader::StoreChannel(const KeptLine& line) {
   if (line.kind == KeptKind::kLength) {
     StoreLength(line.nMeasure, line.pszText);
   } else if (line.kind == KeptKind::kPairs) {
-    StoreStops(line);
+    if (ChannelKindOf(line.nChannel) == ChannelKind::kStop) {
+      StoreStops(line);
+    } else {
+      StoreLongEvents(line);
+    }
   } else {
     StoreEvents(ChannelKindOf(line.nChannel), line);
   }
@@ -192,6 +197,12 @@ void ChartLoader::WithResolver(ChannelKind kind, Store store) {
         return true;
       });
       break;
+    case ChannelKind::kKey:
+      if (chart_.nLnObj != 0) {
+        StoreKeysEndingLongNotes(store);
+        break;
+      }
+      [[fallthrough]];
     default: {
       CDSBuffer* const* sounds = chart_.pSound != nullptr ? chart_.pSound->pBuffer : nullptr;
       store([sounds](const char* pair, BmsEvent& e) {
@@ -200,6 +211,24 @@ void ChartLoader::WithResolver(ChannelKind kind, Store store) {
       });
     }
   }
+}
+
+// A played key event of the #LNOBJ id ends the long note of the event before it on its lane:
+// it moves onto the long-note channel and plays nothing.
+template <typename Store>
+void ChartLoader::StoreKeysEndingLongNotes(Store store) {
+  CDSBuffer* const* sounds = chart_.pSound != nullptr ? chart_.pSound->pBuffer : nullptr;
+  const int lnObj = chart_.nLnObj;
+  store([sounds, lnObj](const char* pair, BmsEvent& e) {
+    const int id = IdOfPair(pair);
+    if (id == lnObj && IsPlayedKeyChannel(e.nChannel)) {
+      e.nChannel += kLongNoteChannelOffset;
+      e.pTarget = nullptr;
+    } else {
+      e.pTarget = sounds != nullptr ? sounds[id] : nullptr;
+    }
+    return true;
+  });
 }
 
 void ChartLoader::StoreEvents(ChannelKind kind, const KeptLine& line) {
@@ -237,6 +266,20 @@ void ChartLoader::StoreStops(const KeptLine& line) {
     if (length == 0.0 || chart_.nStopsStored >= chart_.nStops) continue;
     const double pos = static_cast<double>(i) / static_cast<double>(pairs);
     chart_.pStops[chart_.nStopsStored++] = BmsStop{line.nMeasure, pos, length, 0.0, 0.0};
+  }
+}
+
+// Long-note events are key sounds: pair i of n at i / n, pointing at the id's sound.
+void ChartLoader::StoreLongEvents(const KeptLine& line) {
+  const size_t pairs = PairCount(line.nTextLength);
+  CDSBuffer* const* sounds = chart_.pSound != nullptr ? chart_.pSound->pBuffer : nullptr;
+  for (size_t i = 0; i < pairs; ++i) {
+    const int id = IdOfPair(line.pszText + 2 * i);
+    if (id == 0 || chart_.nLongEventsStored >= chart_.nLongEvents) continue;
+    const double pos = static_cast<double>(i) / static_cast<double>(pairs);
+    BmsEvent event{line.nMeasure, line.nChannel, pos, 0.0, {nullptr}};
+    event.pTarget = sounds != nullptr ? sounds[id] : nullptr;
+    chart_.pLongEvents[chart_.nLongEventsStored++] = event;
   }
 }
 

@@ -125,6 +125,9 @@ int ChartLoader::Load(const char* path, int measureOffset) {
   }
   FinishRecords();
   for (LoadingList* list : {&bgm_, &bga_, &key_}) list->CloseGaps(lastMeasure);
+  if (chart_.bCompiled) {
+    chart_.bCompiled = chart_.FinishLongNotes([&timer](int32_t m, double pos) { return timer.TimeOf(m, pos); });
+  }
   return chart_.nMeasures;
 }
 
@@ -151,6 +154,10 @@ bool ChartLoader::AllocateLists() {
   if (chart_.nLengths > 0) {
     chart_.pLengths = new (std::nothrow) BmsMeasureLength[chart_.nLengths];
     if (chart_.pLengths == nullptr) return false;
+  }
+  if (chart_.nLongEvents > 0) {
+    chart_.pLongEvents = new (std::nothrow) BmsEvent[chart_.nLongEvents];
+    if (chart_.pLongEvents == nullptr) return false;
   }
   if (chart_.nStops > 0) {
     chart_.pStops = new (std::nothrow) BmsStop[chart_.nStops];

@@ -63,6 +63,7 @@ class ChartLoader {
   void StoreChannel(const KeptLine& line);
   void StoreLength(int nMeasure, const char* pszData);
   void StoreStops(const KeptLine& line);
+  void StoreLongEvents(const KeptLine& line);
   void StoreEvents(ChannelKind kind, const KeptLine& line);
   // The kept lines of one event list (kind: kBgm, kImage or kKey), all of whose lines they are;
   // with a timer, the events are timed as they are stored.
@@ -71,6 +72,8 @@ class ChartLoader {
   // whether the event is stored at all.
   template <typename Store>
   void WithResolver(ChannelKind kind, Store store);
+  template <typename Store>
+  void StoreKeysEndingLongNotes(Store store);
   void ResolveImage(int id, BmsEvent& event);
   void* ImageOf(int id) const;
   LoadingList* ListOfKind(ChannelKind kind);

@@ -114,6 +114,7 @@ const HeaderCommand kStoringCommands[] = {
     {"RANK ", 7, [](const Command& c) { c.chart.nRank = CharacterValue(c.line[6]); }},
     {"VOLWAV ", 9, [](const Command& c) { c.chart.nVolWav = ReadInteger(c.line + 8); }},
     {"TOTAL ", 8, [](const Command& c) { c.chart.nTotal = ReadInteger(c.line + 7); }},
+    {"LNOBJ ", 9, [](const Command& c) { c.chart.nLnObj = ParseObjectId(c.line + 7); }},
 };
 
 template <size_t N>

@@ -41,7 +41,21 @@ std::vector<double> Onsets(const std::vector<std::int16_t>& stereo, int startMs)
   return onsets;
 }
 
-class SoundOnsets : public PlaybackRig {};
+class SoundOnsets : public PlaybackRig {
+ protected:
+  // Plays frame by frame from chart time startMs to endMs, mixing a frame's sound after each;
+  // the onsets heard.
+  std::vector<double> PlayAndListen(int startMs, int endMs) {
+    std::vector<std::int16_t> mix;
+    std::vector<std::int16_t> block(static_cast<std::size_t>(kMixFramesPerFrame) * 2);
+    for (int t = startMs; t < endMs; t += kFrameMs) {
+      Frame(t);
+      EXPECT_EQ(DSoundMixOffline(block.data(), block.size() / 2), block.size() / 2);
+      mix.insert(mix.end(), block.begin(), block.end());
+    }
+    return Onsets(mix, startMs);
+  }
+};
 
 TEST_F(SoundOnsets, EveryNoteSoundsWithinOneFrameOfItsTime) {
   Write("a.wav", Click(40));
@@ -58,20 +72,26 @@ TEST_F(SoundOnsets, EveryNoteSoundsWithinOneFrameOfItsTime) {
   std::sort(expected.begin(), expected.end());
   ASSERT_EQ(expected.size(), 6u);
 
-  std::vector<std::int16_t> mix;
-  const int startMs = 0, endMs = g_pBarList[3].nTime;
-  std::vector<std::int16_t> block(static_cast<std::size_t>(kMixFramesPerFrame) * 2);
-  for (int t = startMs; t < endMs; t += kFrameMs) {
-    Frame(t);
-    ASSERT_EQ(DSoundMixOffline(block.data(), block.size() / 2), block.size() / 2);
-    mix.insert(mix.end(), block.begin(), block.end());
-  }
-
-  const std::vector<double> heard = Onsets(mix, startMs);
+  const std::vector<double> heard = PlayAndListen(0, g_pBarList[3].nTime);
   ASSERT_EQ(heard.size(), expected.size());
   for (std::size_t i = 0; i < heard.size(); ++i) {
     EXPECT_GE(heard[i], expected[i]) << "note " << i << " is heard before its time";
     EXPECT_LE(heard[i], expected[i] + kFrameMs) << "note " << i << " is heard more than a frame late";
+  }
+}
+
+// A long note sounds once, at its head: neither a 5x tail's sound nor an #LNOBJ tail's plays.
+TEST_F(SoundOnsets, ALongNoteSoundsOnlyAtItsHead) {
+  for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) Write(name, Click(40));
+  Play("#BPM 150\n#WAV01 a.wav\n#WAV02 b.wav\n#WAV03 c.wav\n#WAVZZ d.wav\n#LNOBJ ZZ\n"
+       "#00151:0102\n#00212:03ZZ\n#00301:01\n");
+  ASSERT_EQ(g_nLongCount, 4);
+  const std::vector<double> heard = PlayAndListen(0, g_pBarList[3].nTime + 100);
+  const int expected[] = {g_pLongList[0].nTime, g_pLongList[2].nTime, g_pBarList[3].nTime};
+  ASSERT_EQ(heard.size(), 3u) << "the two heads and the background sound, nothing else";
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_GE(heard[i], expected[i]) << i;
+    EXPECT_LE(heard[i], expected[i] + kFrameMs) << i;
   }
 }
 

@@ -75,7 +75,7 @@ Pixels LoadBuiltIn(WORD id, int width, int height) {
 
 // ---- Bitmap 111, the sprite sheet ----
 
-enum class Art { kGlyph, kNote, kBarLine };
+enum class Art { kGlyph, kNote, kBarLine, kHold };
 
 struct Sprite {
   const char* name;
@@ -95,6 +95,8 @@ const Sprite kSprites[] = {
     {"point", {36, 1, 42, 10}, Art::kGlyph, 0},      {"white note", {1, 26, 10, 30}, Art::kNote, kWhite},
     {"blue note", {1, 36, 9, 40}, Art::kNote, kBlue}, {"red note", {1, 31, 10, 35}, Art::kNote, kRed},
     {"yellow note", {11, 26, 20, 30}, Art::kNote, kYellow}, {"bar line", {1, 21, 63, 25}, Art::kBarLine, 0},
+    {"white body", {21, 26, 30, 30}, Art::kHold, kWhite},   {"blue body", {21, 36, 29, 40}, Art::kHold, kBlue},
+    {"red body", {21, 31, 30, 35}, Art::kHold, kRed},
 };
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -114,6 +116,8 @@ std::uint32_t SpriteColour(const Sprite& sprite, int x, int y) {
       return OnBorder(r, x, y) ? kGrey : sprite.inside;
     case Art::kBarLine:
       return y < r.top + 3 ? kBlack : kWhite;
+    case Art::kHold:
+      return x == r.left || x == r.right - 1 ? kGrey : sprite.inside;
   }
   return 0;
 }

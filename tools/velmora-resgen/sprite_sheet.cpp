@@ -16,6 +16,8 @@ enum class Art {
   kGlyph,    // a counter glyph in white inside a black 6 × 9 cell, one black pixel round it
   kNote,     // a grey border round the note colour
   kBarLine,  // three black rows above one white row
+  kHold,     // a long note's body: grey sides round the note colour, open above and below, so
+             // that copies one above the other make one bar
 };
 
 struct Sprite {
@@ -26,7 +28,7 @@ struct Sprite {
 };
 
 // In the order of the program's sprite table: digits 0 to 9, colon, slash, point, then the
-// white, blue, red and yellow notes and the bar line.
+// white, blue, red and yellow notes, the bar line, and the white, blue and red long-note bodies.
 const Sprite kSprites[] = {
     {{1, 1, 7, 10}, Art::kGlyph, '0', 0},      {{8, 1, 14, 10}, Art::kGlyph, '1', 0},
     {{15, 1, 21, 10}, Art::kGlyph, '2', 0},    {{22, 1, 28, 10}, Art::kGlyph, '3', 0},
@@ -37,6 +39,8 @@ const Sprite kSprites[] = {
     {{36, 1, 42, 10}, Art::kGlyph, '.', 0},    {{1, 26, 10, 30}, Art::kNote, 0, kWhite},
     {{1, 36, 9, 40}, Art::kNote, 0, kBlue},    {{1, 31, 10, 35}, Art::kNote, 0, kRed},
     {{11, 26, 20, 30}, Art::kNote, 0, kYellow}, {{1, 21, 63, 25}, Art::kBarLine, 0, 0},
+    {{21, 26, 30, 30}, Art::kHold, 0, kWhite},  {{21, 36, 29, 40}, Art::kHold, 0, kBlue},
+    {{21, 31, 30, 35}, Art::kHold, 0, kRed},
 };
 
 constexpr int kBarLineBlackRows = 3;
@@ -55,6 +59,10 @@ void DrawSprite(IndexedImage& sheet, const Sprite& sprite) {
     case Art::kBarLine:
       sheet.Fill(r, kBlack);
       sheet.Fill({r.left, r.top + kBarLineBlackRows, r.right, r.bottom}, kWhite);
+      break;
+    case Art::kHold:
+      sheet.Fill(r, kGrey);
+      sheet.Fill({r.left + 1, r.top, r.right - 1, r.bottom}, sprite.inside);
       break;
   }
 }
