@@ -1,4 +1,5 @@
-// A BMP file of any content loaded by CDIB, then drawn whole, shrunk, enlarged and in part.
+// An image file of any content (BMP, or another format the imaging component decodes) loaded
+// by CDIB, then drawn whole, shrunk, enlarged and in part.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

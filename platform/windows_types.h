@@ -25,6 +25,7 @@ typedef char* LPSTR;
 #define FALSE 0
 #endif
 
+constexpr HRESULT S_OK = 0;
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 

@@ -1,6 +1,7 @@
 // Loading a sound by the file name a chart gives: the loader is chosen by the file's content,
 // and a name that names no file is tried with the other extensions charts use.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/kernel32/file_names.h"
@@ -9,22 +10,9 @@
 
 namespace {
 
-// Tried in this order when the named file does not exist: charts often say kick.wav and ship
-// kick.ogg. The resolver matches each case-insensitively.
+// Tried in this order when the named file does not exist. The resolver matches each
+// case-insensitively.
 const char* const kFallbackExtensions[] = {".ogg", ".wav", ".flac", ".mp3"};
-
-bool Exists(const std::string& name) {
-  std::string path;
-  return ResolveFileName(name.c_str(), path);
-}
-
-// The name up to its extension: the last '.' that follows the last separator.
-std::string Stem(const std::string& name) {
-  const std::size_t dot = name.find_last_of('.');
-  const std::size_t separator = name.find_last_of("/\\");
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return name;
-  return name.substr(0, dot);
-}
 
 }  // namespace
 
@@ -34,15 +22,10 @@ void CDSBuffer::SetFileName(const char* path) {
 }
 
 int CDSBuffer::Load() {
-  const std::string named(szFileName);
-  if (!named.empty() && !Exists(named)) {
-    for (const char* extension : kFallbackExtensions) {
-      const std::string candidate = Stem(named) + extension;
-      if (candidate.size() < kSoundFileNameBytes && Exists(candidate)) {
-        SetFileName(candidate.c_str());
-        break;
-      }
-    }
+  std::string found;
+  if (FindFileWithExtensions(szFileName, kFallbackExtensions, std::size(kFallbackExtensions), found) &&
+      found.size() < kSoundFileNameBytes) {
+    SetFileName(found.c_str());
   }
   if (LoadXA() == 0) return 0;
   if (LoadWav() == 0) return 0;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 
 #include "platform/kernel32/file_names.h"
 
@@ -29,6 +31,10 @@ constexpr DWORD kOffsetCoreWidth = 18;
 constexpr DWORD kOffsetCoreHeight = 20;
 constexpr DWORD kOffsetCoreBitCount = 24;
 
+// Tried in this order when the named file does not exist. The resolver matches each
+// case-insensitively.
+const char* const kFallbackExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif"};
+
 }  // namespace
 
 CDIB::CDIB() : szName{}, pData(nullptr) { Clear(); }
@@ -48,28 +54,37 @@ void CDIB::Clear() {
   pBits = nullptr;
   nWidth = 0;
   nHeight = 0;
+  nLoadError = kDibLoaded;
 }
 
 int CDIB::LoadFile(const char* path) {
   Clear();
-  if (path == nullptr) return 1;
-  std::FILE* file = OpenFileForReading(path, "rb");
-  if (file == nullptr) return 1;
-  const int failed = ReadWholeFile(file, path);
+  std::string found;
+  std::FILE* file = nullptr;
+  if (path != nullptr && FindFileWithExtensions(path, kFallbackExtensions, std::size(kFallbackExtensions), found)) {
+    file = OpenFileForReading(found.c_str(), "rb");
+  }
+  if (file == nullptr) {
+    nLoadError = kDibNotFound;
+    return 1;
+  }
+  int failed = ReadWholeFile(file, found.c_str());
   std::fclose(file);
-  if (failed != 0 || LocateParts() != 0) {
+  if (failed == 0) failed = ReadU16(0) == kBmpMagic ? LocateParts() : DecodeOtherFormat();
+  if (failed != 0) {
     Clear();
+    nLoadError = kDibRefused;
     return 1;
   }
   return 0;
 }
 
-// The size comes from seeking to the end; a directory or device reports a size no BMP has,
+// The size comes from seeking to the end; a directory or device reports a size no image has,
 // and a file that delivers fewer bytes than that is refused.
 int CDIB::ReadWholeFile(std::FILE* file, const char* path) {
   if (std::fseek(file, 0, SEEK_END) != 0) return 1;
   const long size = std::ftell(file);
-  if (size < static_cast<long>(kMinFileBytes) || static_cast<unsigned long>(size) > 0xFFFFFFFFul) return 1;
+  if (size < 2 || static_cast<unsigned long>(size) > 0xFFFFFFFFul) return 1;
   if (std::fseek(file, 0, SEEK_SET) != 0) return 1;
   nSize = static_cast<DWORD>(size);
   std::strncpy(szName, path, kDibNameChars - 1);
@@ -79,7 +94,7 @@ int CDIB::ReadWholeFile(std::FILE* file, const char* path) {
 }
 
 int CDIB::LocateParts() {
-  if (ReadU16(0) != kBmpMagic) return 1;
+  if (nSize < kMinFileBytes || ReadU16(0) != kBmpMagic) return 1;
   const DWORD headerBytes = ReadU32(kOffsetHeaderSize);
   if (headerBytes < kCoreHeaderBytes || headerBytes > nSize - kFileHeaderBytes) return 1;
   pFileHeader = reinterpret_cast<BITMAPFILEHEADER*>(pData);

@@ -1,5 +1,7 @@
 // CDIB: one BMP file held in memory whole, with pointers to its headers, colour table and
-// pixel rows, drawn with CDIB::StretchRectTo.
+// pixel rows, drawn with CDIB::StretchRectTo. An image file of another format (PNG, JPEG,
+// GIF, TGA, WebP: told apart by content) is decoded by the imaging component into the bytes
+// of a 24-bit BMP file, which is then held the same way (dib_decoded.cpp).
 //
 // LoadFile accepts the 40-byte bitmap header and its longer forms, and the old 12-byte one.
 // The colour table is the one right after the bitmap header (and after the three colour masks
@@ -15,6 +17,9 @@
 
 constexpr int kDibNameChars = 260;  // szName: at most 259 characters and the terminator
 
+// Why the last LoadFile left the image empty.
+enum DibLoadError { kDibLoaded = 0, kDibNotFound, kDibRefused };
+
 class CDIB {
  public:
   CDIB();
@@ -24,9 +29,11 @@ class CDIB {
 
   // Frees the file and resets every field.
   void Clear();
-  // 0 when loaded; 1 (and cleared) when the file cannot be read, is shorter than 54 bytes, does
-  // not start with "BM" or has a bitmap header below 12 bytes or past the end of the file.
-  // path is a name from a chart: it goes through the file name resolver.
+  // 0 when loaded; 1 (and cleared) when the file cannot be read, or is a BMP file shorter than
+  // 54 bytes or with a bitmap header below 12 bytes or past the end of the file, or is no BMP
+  // file and the imaging component does not decode it. path is a name from a chart: it goes
+  // through the file name resolver, and when it names no file, the same name with another
+  // image extension is tried (charts name back.bmp and ship back.png).
   int LoadFile(const char* path);
   int GetWidth() const { return nWidth; }
   int GetHeight() const { return nHeight; }
@@ -45,10 +52,12 @@ class CDIB {
   BYTE* pBits;                     // the pixel rows
   int nWidth;                      // pixels, from the header
   int nHeight;                     // pixels, from the header; negative for top-down rows
+  DibLoadError nLoadError;         // set by LoadFile
 
  private:
   int ReadWholeFile(std::FILE* file, const char* path);
   int LocateParts();
+  int DecodeOtherFormat();
   void LocateInfoLayout(DWORD headerBytes);
   void LocateCoreLayout(DWORD headerBytes);
   DWORD PixelOffset(unsigned long long computed, unsigned long long headersEnd) const;

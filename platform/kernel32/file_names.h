@@ -20,6 +20,7 @@
 // Thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -58,6 +59,11 @@ inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(
 // The identity of the file that `name` resolves to (through symbolic links, as opening it
 // does); false when it resolves to nothing.
 bool GetFileIdentity(const char* name, FileIdentity* identity);
+
+// `name` when it resolves; otherwise the first name made of `name`'s stem (all but the
+// extension: from the last '.' after the last separator) and one of `extensions` (".ogg")
+// that resolves, tried in order: charts name kick.wav and ship kick.ogg. False when none does.
+bool FindFileWithExtensions(const char* name, const char* const* extensions, std::size_t count, std::string& found);
 
 // Drops every cached listing.
 void ResetFileNameCache();

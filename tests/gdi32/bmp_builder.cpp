@@ -248,6 +248,25 @@ Picture ReferenceDecode(const std::string& file) {
   return ppm ? picture : Picture{};
 }
 
+std::string ImageMagickFile(const Picture& picture, const std::vector<std::uint8_t>& alpha, const std::string& format,
+                            const std::string& options) {
+  std::string raw;
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t pixel = picture.pixels[i];
+    raw += {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+    raw += static_cast<char>(alpha.empty() ? 255 : alpha[i]);
+  }
+  TempDir dir;
+  const std::string in = dir.Write("in.rgba", raw).string();
+  const std::string out = (dir.path() / ("out." + format)).string();
+  const std::string command = std::string(VELMORA_CONVERT) + " -size " + std::to_string(picture.width) + "x" +
+                              std::to_string(picture.height) + " -depth 8 'rgba:" + in + "' " +
+                              (alpha.empty() ? "-alpha off " : "") + options + " '" + out + "'";
+  if (std::system(command.c_str()) != 0) return "";
+  std::ifstream file(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 Canvas::Canvas(int width, int height, std::uint32_t fill)
     : width_(width),
       pixels_(static_cast<std::size_t>(width) * height, fill),

@@ -44,6 +44,12 @@ std::uint32_t PixelOffsetOf(const std::string& file);
 // ImageMagick's reading of `file`, or an empty picture when it cannot read it.
 Picture ReferenceDecode(const std::string& file);
 
+// ImageMagick's writing of the picture as a file of `format` ("png", "jpg", "gif", "tga",
+// "webp"), with `options` (one shell word each) before the output; `alpha` is one value per
+// pixel, or empty for opaque. Empty when convert fails.
+std::string ImageMagickFile(const Picture& picture, const std::vector<std::uint8_t>& alpha, const std::string& format,
+                            const std::string& options = "");
+
 // Pixels for a pixel DC, all `fill` at first.
 class Canvas {
  public:

@@ -15,13 +15,20 @@ const char kTwoPlayerChart[] =
     "#00203:C8\n#00211:0101\n#00222:00010001\n"
     "#00302:1.5\n#00308:01\n#00315:010101010101\n#00325:0000000101000000\n#00405:01\n";
 
-std::vector<std::pair<std::string, std::string>> GoldenChartImages() {
+std::vector<std::pair<std::string, Picture>> GoldenChartPictures() {
   Picture overlay = Gradient(256, 256);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       if ((x / 32 + y / 32) % 2 == 0) overlay.pixels[static_cast<std::size_t>(y) * 256 + x] = 0;
     }
   }
-  return {{"base.bmp", BuildBmp(Gradient(128, 128), BmpLayout{40, 24})},
-          {"overlay.bmp", BuildBmp(overlay, BmpLayout{40, 24})}};
+  return {{"base", Gradient(128, 128)}, {"overlay", overlay}};
+}
+
+std::vector<std::pair<std::string, std::string>> GoldenChartImages() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& [stem, picture] : GoldenChartPictures()) {
+    files.emplace_back(stem + ".bmp", BuildBmp(picture, BmpLayout{40, 24}));
+  }
+  return files;
 }

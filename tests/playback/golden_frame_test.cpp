@@ -20,6 +20,15 @@ class GoldenFrames : public PlaybackRig {
   void WriteImages() const {
     for (const auto& [name, bytes] : GoldenChartImages()) Write(name, bytes);
   }
+  // The chart's images as files of `format` only, with its extension: the chart names BMP
+  // files, as packs converted to other formats still do.
+  void WriteImagesAs(const std::string& format, const std::string& options) const {
+    for (const auto& [stem, picture] : GoldenChartPictures()) {
+      const std::string file = ImageMagickFile(picture, {}, format, options);
+      ASSERT_FALSE(file.empty()) << format;
+      Write(stem + "." + format, file);
+    }
+  }
 
   PixelImage BackPicture() const {
     DDrawPixels p{};
@@ -59,6 +68,20 @@ TEST_F(GoldenFrames, OnePlayerWithImages) {
   WriteImages();
   Play(kOnePlayerChart);
   CheckFrames("one_player", {0, 2500, 4000, 6000});
+}
+
+// Lossless pictures show as their BMP files do.
+TEST_F(GoldenFrames, OnePlayerWithPngImages) {
+  WriteImagesAs("png", "");
+  Play(kOnePlayerChart);
+  CheckFrames("one_player", {2500, 4000});
+}
+
+// JPEG's blocks show on both layers; on the overlay only its exactly black pixels are keyed.
+TEST_F(GoldenFrames, OnePlayerWithJpegImages) {
+  WriteImagesAs("jpg", "-quality 90");
+  Play(kOnePlayerChart);
+  CheckFrames("one_player_jpeg", {2500, 4000});
 }
 
 TEST_F(GoldenFrames, TwoPlayersWithTempoChangesAndMeasureLengths) {

@@ -1,0 +1,45 @@
+// Stand-in for the part of the Windows Imaging Component (windowscodecs) that the system
+// uses, as flat calls of this layer rather than COM interfaces: decoding a whole image file of
+// the formats charts ship besides BMP into the bytes of a BMP file, which the system's own BMP
+// reader then takes as it takes any BMP file.
+//
+//   ImageFileDecodeOpen   tells the format from the file's content and decodes it whole:
+//                         PNG, JPEG, GIF (its first frame), WebP, and TGA (which has no
+//                         signature: tried last, on its header's values); gives the size of
+//                         the BMP file it makes
+//   ImageFileDecodeWrite  writes that BMP file: a 40-byte bitmap header, 24 bits per pixel,
+//                         rows bottom-up, each padded to 4 bytes, as a BMP of the same pixels
+//                         written by a paint program
+//   ImageFileDecodeClose
+//
+// Transparency: each pixel is laid over black by its alpha (or the format's transparent
+// colour), so a fully transparent pixel is black, the colour the picture's layers key on, and
+// a partly transparent one is its colour darkened by its alpha, opaque.
+//
+// Size: the picture's width and height come from the file's header before anything is
+// decoded; a picture of more than kImageFileMaxPixels pixels, or of more than its file's bytes
+// can stand for in its format (PNG through deflate, GIF through LZW, TGA raw or run-length),
+// is refused without being decoded.
+// Thread-safe; a decoder is used from one thread at a time.
+#pragma once
+
+#include "platform/windows_types.h"
+
+struct HIMAGEFILEDECODER__;
+typedef HIMAGEFILEDECODER__* HIMAGEFILEDECODER;
+
+// 4096 × 4096: 48 MiB as a 24-bit BMP.
+constexpr DWORD kImageFileMaxPixels = 4096u * 4096u;
+
+constexpr HRESULT WINCODEC_ERR_COMPONENTNOTFOUND = static_cast<HRESULT>(0x88982F50);  // no format's content
+constexpr HRESULT WINCODEC_ERR_BADIMAGE = static_cast<HRESULT>(0x88982F60);           // the decoder refused it
+constexpr HRESULT WINCODEC_ERR_IMAGETOOLARGE = static_cast<HRESULT>(0x88982F61);      // past the size bounds
+constexpr HRESULT WINCODEC_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+constexpr HRESULT WINCODEC_E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+
+// S_OK (0) and the decoder, with the size in bytes of the BMP file it writes; on failure one of
+// the errors above and no decoder. The file's bytes are read during the call only.
+HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, DWORD* bmpBytes);
+// Writes the whole BMP file; `bmpBytes` must be the size Open gave.
+HRESULT ImageFileDecodeWrite(HIMAGEFILEDECODER decoder, BYTE* bmp, DWORD bmpBytes);
+HRESULT ImageFileDecodeClose(HIMAGEFILEDECODER decoder);
