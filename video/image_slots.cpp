@@ -17,12 +17,24 @@ void LogLoadError(const char* path, DibLoadError error) {
 
 int CDDraw::LoadBmp(const char* path, int slot) {
   if (!IsSlot(slot)) return 1;
+  CDIB* image = new (std::nothrow) CDIB;
+  if (image != nullptr) image->LoadFile(path);
+  return PlaceImage(path, slot, image);
+}
+
+int CDDraw::PlaceImage(const char* path, int slot, CDIB* image) {
+  if (!IsSlot(slot)) {
+    delete image;
+    return 1;
+  }
   FreeImage(slot);
-  pImage[slot] = new (std::nothrow) CDIB;
-  if (pImage[slot] == nullptr) return 1;
-  if (pImage[slot]->LoadFile(path) == 0) return 0;
-  LogLoadError(path, pImage[slot]->nLoadError);
-  FreeImage(slot);
+  if (image == nullptr) return 1;
+  if (image->pData != nullptr) {
+    pImage[slot] = image;
+    return 0;
+  }
+  LogLoadError(path, image->nLoadError);
+  delete image;
   return 1;
 }
 

@@ -58,6 +58,10 @@ class CDDraw {
   // Replaces the slot's image with the BMP file at path (a name from a chart). 0 when loaded,
   // 1 when not: the slot is then empty.
   int LoadBmp(const char* path, int slot);
+  // Puts `image`, which CDIB::LoadFile of path has run on, into the slot in place of what the
+  // slot held; when it did not load, logs why and frees it, leaving the slot empty. Takes
+  // `image` (null: memory ran out). 0 when placed, else 1.
+  int PlaceImage(const char* path, int slot, CDIB* image);
   int FreeImage(int slot);  // 0
   // The image in the slot; null when the slot is empty or no slot.
   CDIB* ImageInSlot(int slot) const;

@@ -18,6 +18,7 @@
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
 #include "sound/sound_prefetch.h"
+#include "video/image_prefetch.h"
 #include "video/screen.h"
 
 namespace {
@@ -166,11 +167,19 @@ bool ChartLoader::AllocateLists() {
   return true;
 }
 
+// The files are read and decoded on other processors while the slots are filled here, in id
+// order.
 void ChartLoader::LoadImages() {
   CDDraw* draw = chart_.pDraw;
   if (draw == nullptr) return;
+  const auto& paths = chart_.szBmpPath;
+  ImagePrefetch prefetch;
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (chart_.szBmpPath[id][0] != '\0') draw->LoadBmp(chart_.szBmpPath[id], id);
+    if (paths[id][0] != '\0') prefetch.Add(id, paths[id]);
+  }
+  prefetch.Start();
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    if (paths[id][0] != '\0') draw->PlaceImage(paths[id], id, prefetch.Take(id, paths[id]));
   }
 }
 
