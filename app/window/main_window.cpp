@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "app/window/window_proc.h"
 #include "chart/chart.h"
+#include "platform/kernel32/text_encoding.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZ
 
 // Appends at most maxChars bytes of text, never past the buffer.
 void Append(char (&buffer)[kTitleBytes], std::size_t* length, const char* text, std::size_t maxChars) {
+  maxChars = AnsiCharactersPrefix(text, maxChars);  // no character cut in two
   std::size_t n = 0;
   while (text[n] != '\0' && n < maxChars && *length + 1 < sizeof buffer) buffer[(*length)++] = text[n++];
   buffer[*length] = '\0';

@@ -65,6 +65,20 @@ bool ChartLoader::CountLine(const char* line, size_t length, bool underscores, i
   return true;
 }
 
+namespace {
+
+// The UTF-8 byte-order mark that Windows editors put before a chart's first line is no part of
+// that line, which would otherwise not begin with '#'.
+const char* SkipByteOrderMark(const char* piece, size_t& size) {
+  constexpr char kMark[] = "\xEF\xBB\xBF";
+  constexpr size_t kMarkBytes = sizeof kMark - 1;
+  if (size < kMarkBytes || std::memcmp(piece, kMark, kMarkBytes) != 0) return piece;
+  size -= kMarkBytes;
+  return piece + kMarkBytes;
+}
+
+}  // namespace
+
 // A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
 // the others would tell it nothing. False when memory runs out.
 bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding,
@@ -72,7 +86,10 @@ bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& e
   ChartLineReader lines;
   std::string copy;
   size_t size;
+  bool first = true;
   while (const char* piece = file.Next(size)) {
+    if (first) piece = SkipByteOrderMark(piece, size);
+    first = false;
     lines.Begin(piece, size);
     size_t length;
     while (const char* line = lines.Next(length)) {

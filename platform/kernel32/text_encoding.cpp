@@ -134,6 +134,25 @@ bool CodePageToUtf8(UINT codePage, const char* text, std::size_t size, InvalidBy
   return ok;
 }
 
+std::size_t AnsiCharactersPrefix(const char* text, std::size_t maxBytes) {
+  const std::size_t size = std::strlen(text);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const bool utf8 = IsValidUtf8(text, size);
+  const UINT codePage = GetACP();
+  std::size_t at = 0;
+  while (at < size) {
+    std::size_t length = 1;
+    if (utf8) {
+      length = Utf8SequenceLength(s + at, size - at);
+    } else if (at + 1 < size && IsDoubleByteLead(codePage, s[at])) {
+      length = 2;
+    }
+    if (at + length > maxBytes) break;
+    at += length;
+  }
+  return at;
+}
+
 std::string AnsiTextToUtf8(const char* text, std::size_t size) {
   if (IsValidUtf8(text, size)) return std::string(text, size);
   std::string converted;

@@ -35,6 +35,11 @@ enum class InvalidBytes {
 bool CodePageToUtf8(UINT codePage, const char* text, std::size_t size, InvalidBytes invalid,
                     std::string& out);
 
+// How many of the first bytes of a zero-terminated text, at most maxBytes, end on a character's
+// end in the ANSI code page (a text that is valid UTF-8 counts as UTF-8, as AnsiTextToUtf8
+// reads it): a text cut there shows no broken character.
+std::size_t AnsiCharactersPrefix(const char* text, std::size_t maxBytes);
+
 // A text in the ANSI code page, for showing: unchanged when it is valid UTF-8 (newer charts
 // are written in UTF-8 throughout), else converted, with U+FFFD for bytes that are no
 // character.

@@ -68,6 +68,28 @@ TEST(StartUpTest, TitleShowsEachChartsTextsInItsOwnEncoding) {
   }
 }
 
+// A title longer than its 70 bytes is cut before the character that would not fit whole, so
+// the window shows no broken character (U+FFFD) at its end.
+TEST(StartUpTest, ALongTitleIsCutBetweenCharacters) {
+  ScopedEncodingOverride none(nullptr);
+  std::string katakana;
+  for (int i = 0; i < 40; ++i) katakana += "テ";
+  const struct {
+    const char* encoding;
+    std::string title;  // the chart's, in UTF-8
+    std::string shown;  // what the window shows of it
+  } cases[] = {{"CP932", "a" + katakana, "a" + katakana.substr(0, 34 * 3)},   // 69 of 81 bytes
+               {"UTF-8", "ab" + katakana, "ab" + katakana.substr(0, 22 * 3)}};  // 68 of 122 bytes
+  for (const auto& c : cases) {
+    const std::string report = RunIsolated([&](std::string& out) {
+      PlayerRig rig;
+      rig.Start(WriteSoundChart(rig, "long.bme", "#TITLE " + EncodeText(c.title, c.encoding) + "\n"));
+      out = UserWindowTitleUtf8(g_hWnd);
+    });
+    EXPECT_EQ(report, "-(no genre)- " + c.shown + "  [(no artist)] ") << c.encoding;
+  }
+}
+
 enum class Failure { kSoundDevice, kScreen, kMissingChart, kNotCompiling, kLongPath, kWindowClassTaken };
 
 struct FailureCase {

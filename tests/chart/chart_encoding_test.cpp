@@ -55,4 +55,22 @@ TEST(ChartEncoding, IsDecidedFromEveryPieceOfTheText) {
   }
 }
 
+// A UTF-8 chart saved with a byte-order mark keeps its first line, whatever it holds, and is
+// read as UTF-8; the mark is no part of the text.
+TEST(ChartEncoding, AByteOrderMarkHidesNoLine) {
+  ScopedEncodingOverride none(nullptr);
+  for (const std::string& first : {std::string("#PLAYER 3"), std::string("#TITLE ソング")}) {
+    SCOPED_TRACE(first);
+    ChartFixture f;
+    ASSERT_GT(f.Load("\xEF\xBB\xBF" + first + "\r\n#GENRE 전자\r\n#00111:01\r\n"), 0);
+    EXPECT_EQ(GetACP(), kCodePageUtf8);
+    if (first[1] == 'P') {
+      EXPECT_EQ(f.chart->nPlayer, 3);
+    } else {
+      ASSERT_NE(f.chart->pszTitle, nullptr);
+      EXPECT_EQ(std::string(f.chart->pszTitle), "ソング");
+    }
+  }
+}
+
 }  // namespace
