@@ -3,7 +3,9 @@
 #include "platform/kernel32/file_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -206,14 +208,33 @@ bool ResolveFileName(const char* name, std::string& path) {
   return true;
 }
 
+namespace {
+
+// Opened without waiting, since a FIFO or a device that a chart names (a pack can carry a FIFO)
+// would block open or the reads for ever, then refused unless it is a regular file, whose
+// reads never wait for a writer; they block again from there on.
+std::FILE* OpenRegularFile(const char* path, const char* mode) {
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat st;
+  std::FILE* file = nullptr;
+  if (fstat(descriptor, &st) == 0 && S_ISREG(st.st_mode) && fcntl(descriptor, F_SETFL, O_RDONLY) == 0) {
+    file = fdopen(descriptor, mode);
+  }
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
+}  // namespace
+
 // A name that opens as written is what the resolver would choose first; trying it before any
 // lookup saves a stat for every file that a chart names exactly.
 std::FILE* OpenFileForReading(const char* name, const char* mode) {
-  if (name == nullptr || name[0] == '\0') return nullptr;
-  if (std::FILE* file = std::fopen(name, mode)) return file;
+  if (name == nullptr || name[0] == '\0' || mode == nullptr || mode[0] != 'r') return nullptr;
+  if (std::FILE* file = OpenRegularFile(name, mode)) return file;
   std::string path;
   if (!ResolveFileName(name, path)) return nullptr;
-  return std::fopen(path.c_str(), mode);
+  return OpenRegularFile(path.c_str(), mode);
 }
 
 DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {

@@ -30,7 +30,9 @@
 // True and the path to open when `name` resolves to an existing file or directory.
 bool ResolveFileName(const char* name, std::string& path);
 
-// fopen for reading through the resolver; null when the name resolves to nothing.
+// fopen for reading ("r" modes only) through the resolver; null when the name resolves to
+// nothing or to anything but a regular file (a FIFO, a device or a directory), which is opened
+// without waiting for a writer and closed again.
 std::FILE* OpenFileForReading(const char* name, const char* mode = "rb");
 
 // GetFullPathNameA, resolving: the absolute path of the file or directory that `name` resolves

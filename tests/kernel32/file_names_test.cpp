@@ -1,8 +1,13 @@
 // Windows-style and CP932 file names resolved to files on disk, and the folder listings behind them.
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,22 @@ TEST_F(FileNames, OpensThroughTheResolver) {
   std::fclose(f);
   EXPECT_EQ(OpenFileForReading((dir_.path().string() + "/nothing.wav").c_str()), nullptr);
   EXPECT_EQ(OpenFileForReading(""), nullptr);
+}
+
+// A FIFO (which a pack can carry) would block open until a writer came, and a device's reads
+// never end: only regular files open, at once. Each case is opened by a helper thread so that
+// a hang fails the test instead of stopping the suite.
+TEST_F(FileNames, OpensOnlyRegularFilesAndNeverWaits) {
+  const std::string fifo = dir_.path().string() + "/Sound/loop.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, dir_.path().string() + "\\SOUND\\LOOP.WAV", std::string("/dev/zero"),
+                                   std::string("/dev/stdin"), dir_.path().string() + "/Sound"}) {
+    auto done = std::make_shared<std::promise<std::FILE*>>();
+    std::future<std::FILE*> opened = done->get_future();
+    std::thread([done, name] { done->set_value(OpenFileForReading(name.c_str())); }).detach();
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready) << name << " blocked the open";
+    EXPECT_EQ(opened.get(), nullptr) << name << " is not a regular file";
+  }
 }
 
 TEST_F(FileNames, ResolvesRelativeNamesFromTheWorkingDirectory) {
