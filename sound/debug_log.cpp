@@ -30,12 +30,17 @@ const ResultName kResultNames[] = {
 };
 
 thread_local bool t_muted = false;
+thread_local DebugLogRecorder* t_recorder = nullptr;
 
 }  // namespace
 
 DebugLogMute::DebugLogMute() : wasMuted_(t_muted) { t_muted = true; }
 
 DebugLogMute::~DebugLogMute() { t_muted = wasMuted_; }
+
+DebugLogRecorder::DebugLogRecorder() : outer_(t_recorder) { t_recorder = this; }
+
+DebugLogRecorder::~DebugLogRecorder() { t_recorder = outer_; }
 
 int DebugLog(const char* format, ...) {
   if (t_muted) return 1;
@@ -44,6 +49,7 @@ int DebugLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (t_recorder != nullptr) t_recorder->lines_.emplace_back(line);
   OutputDebugStringA(line);
   return 1;
 }

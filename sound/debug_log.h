@@ -3,6 +3,9 @@
 // ends in "\n".
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/windows_types.h"
 
 // Longest line that is written; the rest is cut off (its "\n" may be lost with it).
@@ -25,4 +28,21 @@ class DebugLogMute {
 
  private:
   bool wasMuted_;
+};
+
+// Keeps each line that DebugLog writes on the thread that makes it, for its lifetime: the lines
+// of a load whose sound is shared, which a slot that takes the sound logs again.
+class DebugLogRecorder {
+ public:
+  DebugLogRecorder();
+  ~DebugLogRecorder();
+  DebugLogRecorder(const DebugLogRecorder&) = delete;
+  DebugLogRecorder& operator=(const DebugLogRecorder&) = delete;
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  friend int DebugLog(const char* format, ...);
+  DebugLogRecorder* outer_;
+  std::vector<std::string> lines_;
 };

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dsound/dsound.h"
 #include "platform/windows_types.h"
@@ -82,6 +83,10 @@ class CDSBuffer {
   std::int32_t nKind;           // kSoundKind*: set by the loaders, never reset
   DecodedAhead* pAhead;         // the decode made ahead for this load (decode_ahead.h); not owned
 };
+
+// The file that Load opens for the name `name`: the name itself, or, when it names no file, the
+// first of the other extensions charts use that does.
+std::string SoundFileToLoad(const char* name);
 
 // The buffer length for nBytes of PCM: at least 150 ms, raised to whole blocks. 0 when the
 // format has no byte rate or block size, or when the length does not fit 32 bits.

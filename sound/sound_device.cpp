@@ -43,6 +43,7 @@ int CDSound::Init(HWND window) {
   desc.dwSize = kDsBufferDescBytes;
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
   wfxPrimary = PrimaryFormat();
+  decodedSounds.SetOutputFormat(wfxPrimary);
   if (FAILED(pDS->CreateSoundBuffer(&desc, &pPrimary, nullptr))) return 3;
   if (FAILED(pPrimary->SetFormat(&wfxPrimary))) return 4;
   if (CreateSilentBuffer(kSilentSeconds) != 0) return 5;
@@ -108,6 +109,7 @@ int CDSound::Term() {
     delete slot;
     slot = nullptr;
   }
+  decodedSounds.Clear();
   ReleaseInterface(pPrimary);
   ReleaseInterface(pDS);
   return 0;

@@ -4,12 +4,15 @@
 // sound slots of the chart, one per object id.
 //
 // Ownership: pDS, pPrimary and pSilent hold one reference each; every non-null slot owns one
-// heap CDSBuffer. Term releases in this order: silent buffer, sounds, primary buffer, device.
+// heap CDSBuffer; the cache of decoded sounds, which the slots' loads fill and share, outlives a
+// chart's release of its slots. Term releases in this order: silent buffer, sounds, the cache,
+// primary buffer, device.
 // DirectSound calls count as failed only when their result is negative. Used from one thread.
 #pragma once
 
 #include "common/object_id.h"
 #include "platform/dsound/dsound.h"
+#include "sound/decoded_sound_cache.h"
 #include "sound/sound_buffer.h"
 
 class CDSound {
@@ -35,4 +38,5 @@ class CDSound {
   IDirectSoundBuffer* pSilentNew;  // receives the silent buffer from creation; not a reference of its own
   WAVEFORMATEX wfxPrimary;         // 44,100 Hz, 16-bit, stereo PCM
   CDSBuffer* pBuffer[kObjectIdCount];  // sound slots; each null or owning one heap CDSBuffer
+  DecodedSoundCache decodedSounds;     // entries hold a reference each; kept over reloads
 };

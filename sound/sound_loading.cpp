@@ -21,12 +21,17 @@ void CDSBuffer::SetFileName(const char* path) {
   szFileName[kSoundFileNameBytes - 1] = '\0';
 }
 
-int CDSBuffer::Load() {
+std::string SoundFileToLoad(const char* name) {
   std::string found;
-  if (FindFileWithExtensions(szFileName, kFallbackExtensions, std::size(kFallbackExtensions), found) &&
+  if (FindFileWithExtensions(name, kFallbackExtensions, std::size(kFallbackExtensions), found) &&
       found.size() < kSoundFileNameBytes) {
-    SetFileName(found.c_str());
+    return found;
   }
+  return name;
+}
+
+int CDSBuffer::Load() {
+  SetFileName(SoundFileToLoad(szFileName).c_str());
   if (LoadXA() == 0) return 0;
   if (LoadWav() == 0) return 0;
   // A WAV file that failed part-way keeps the buffer it made; it can still be played. On a

@@ -12,14 +12,18 @@ std::size_t WindowFor(DWORD workers) { return workers < 2 ? 0 : static_cast<std:
 
 }  // namespace
 
-SoundPrefetch::SoundPrefetch() : window_(WindowFor(ThreadpoolWorkerCount())) {}
+SoundPrefetch::SoundPrefetch(DecodedSoundCache* cache) : cache_(cache), window_(WindowFor(ThreadpoolWorkerCount())) {}
 
 SoundPrefetch::~SoundPrefetch() {
   for (std::size_t index = next_; index < entries_.size(); ++index) Drop(index);
 }
 
 void SoundPrefetch::Add(int id, const char* name) {
-  if (window_ == 0) return;
+  FileIdentity file;
+  const bool known = cache_ != nullptr && GetFileIdentity(SoundFileToLoad(name).c_str(), &file);
+  const bool decodedElsewhere = known && DecodedBefore(file);
+  if (known) named_.push_back(Named{id, file});
+  if (window_ == 0 || decodedElsewhere) return;
   auto entry = std::make_unique<Entry>();
   entry->id = id;
   entry->name = name;
@@ -27,14 +31,28 @@ void SoundPrefetch::Add(int id, const char* name) {
   if (entry->work != nullptr) entries_.push_back(std::move(entry));
 }
 
-void SoundPrefetch::Start() { SubmitUpTo(window_); }
+void SoundPrefetch::Start() {
+  if (cache_ != nullptr) {
+    std::vector<FileIdentity> files;
+    for (const Named& named : named_) files.push_back(named.file);
+    cache_->KeepOnly(files);
+  }
+  SubmitUpTo(window_);
+}
 
 int SoundPrefetch::Load(CDSBuffer& sound, int id) {
+  const FileIdentity* file = FileOf(id);
+  if (file != nullptr && cache_->Take(sound, *file)) {
+    sound.SetFileName(SoundFileToLoad(sound.szFileName).c_str());
+    return 0;
+  }
   Entry* entry = Take(id);
   sound.pAhead = entry != nullptr ? &entry->decoded : nullptr;
+  DebugLogRecorder logged;
   const int result = sound.Load();
   sound.pAhead = nullptr;
   if (entry != nullptr) Drop(next_ - 1);
+  if (result == 0 && file != nullptr) cache_->Put(sound, *file, logged.Lines());
   return result;
 }
 
@@ -49,6 +67,22 @@ void SoundPrefetch::Decode(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
   sound.Load();
   sound.pAhead = nullptr;
   entry.decoded.bRecording = false;
+}
+
+// Only the first slot of a file is decoded ahead; the others find it in the cache by then. A
+// file the cache holds already is not decoded at all.
+bool SoundPrefetch::DecodedBefore(const FileIdentity& file) const {
+  if (cache_->Has(file)) return true;
+  for (const Named& named : named_) {
+    if (named.file == file) return true;
+  }
+  return false;
+}
+
+const FileIdentity* SoundPrefetch::FileOf(int id) {
+  while (nextNamed_ < named_.size() && named_[nextNamed_].id < id) ++nextNamed_;
+  if (nextNamed_ >= named_.size() || named_[nextNamed_].id != id) return nullptr;
+  return &named_[nextNamed_].file;
 }
 
 // Entries that precede `id` were never asked for: they are dropped with what they decoded.

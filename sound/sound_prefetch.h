@@ -4,6 +4,10 @@
 // stored only by the loading thread, and the log lines are only its own, so the slots, their
 // buffers and the log are those of a load without prefetching.
 //
+// With a cache (decoded_sound_cache.h), a file is decoded once however many slots name it: a
+// slot whose file the cache holds takes its sound from there, and only the first slot of each
+// file not yet in it is decoded ahead.
+//
 // At most a window of files (eight for each worker) is decoded ahead of the slot being loaded.
 // What is decoded ahead becomes the buffers' bytes, so the memory held ahead is mostly that of
 // buffers to come, early. A slot whose file no worker has started yet is cancelled and decoded
@@ -17,23 +21,31 @@
 #include <vector>
 
 #include "platform/kernel32/thread_pool.h"
+#include "platform/kernel32/file_names.h"
 #include "sound/decode_ahead.h"
+#include "sound/decoded_sound_cache.h"
 #include "sound/sound_buffer.h"
 
 class SoundPrefetch {
  public:
-  SoundPrefetch();
+  // Without a cache, every slot loads its file.
+  explicit SoundPrefetch(DecodedSoundCache* cache = nullptr);
   ~SoundPrefetch();  // cancels what has not started, waits for what runs
   SoundPrefetch(const SoundPrefetch&) = delete;
   SoundPrefetch& operator=(const SoundPrefetch&) = delete;
 
   // The file for slot `id`, in increasing id order, before Start.
   void Add(int id, const char* name);
+  // The cache keeps only the files added, then the decoding ahead begins.
   void Start();
   // sound.Load() with the decode made ahead for slot `id`, if any; in increasing id order.
   int Load(CDSBuffer& sound, int id);
 
  private:
+  struct Named {
+    int id;
+    FileIdentity file;
+  };
   struct Entry {
     int id;
     std::string name;
@@ -41,10 +53,15 @@ class SoundPrefetch {
     PTP_WORK work;
   };
   static void Decode(PTP_CALLBACK_INSTANCE instance, LPVOID context, PTP_WORK work);
+  const FileIdentity* FileOf(int id);
+  bool DecodedBefore(const FileIdentity& file) const;
   Entry* Take(int id);
   void Drop(std::size_t index);
   void SubmitUpTo(std::size_t end);
 
+  DecodedSoundCache* cache_;
+  std::vector<Named> named_;  // the slots whose files have an identity, in id order
+  std::size_t nextNamed_ = 0;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::size_t window_;     // entries decoded ahead of the one being loaded; 0 when none are
   std::size_t next_ = 0;   // the first entry not yet taken

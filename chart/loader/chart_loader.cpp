@@ -201,12 +201,13 @@ void ChartLoader::LoadImages() {
 }
 
 // A sound slot keeps its CDSBuffer even when the file did not load. The files are decoded
-// ahead on other processors while the slots are loaded here, in id order.
+// ahead on other processors while the slots are loaded here, in id order; a file that several
+// ids name, or that the chart loaded before kept, is decoded once.
 void ChartLoader::LoadSounds() {
   CDSound* sound = chart_.pSound;
   if (sound == nullptr) return;
   const auto& paths = chart_.szWavPath;
-  SoundPrefetch prefetch;
+  SoundPrefetch prefetch(&sound->decodedSounds);
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (paths[id][0] != '\0') prefetch.Add(id, paths[id]);
   }

@@ -60,10 +60,11 @@ std::unique_ptr<DSoundVoice> NewVoice(DSoundDevice* device, DWORD flags) {
 // played before is freed on return, after the lock is let go.
 void HandToMixer(DSoundVoice* voice, std::unique_ptr<std::int16_t[]> copy) {
   const bool lend = copy == nullptr;
+  DeviceSamples incoming(std::move(copy));
   {
     std::lock_guard<std::mutex> hold(voice->device->mixLock);
-    voice->deviceSamples = lend ? voice->ownSamples.get() : copy.get();
-    voice->deviceCopy.swap(copy);
+    voice->deviceSamples = lend ? voice->ownSamples.get() : incoming.get();
+    voice->deviceCopy.swap(incoming);
   }
   voice->ownLent = lend;
 }
@@ -147,10 +148,30 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
   voice->format = *desc.lpwfxFormat;
   voice->format.cbSize = 0;
   voice->sizeBytes = RoundUpToBlock(desc.dwBufferBytes, voice->format.nBlockAlign);
-  voice->ownSamples.reset(static_cast<std::int16_t*>(std::calloc((voice->sizeBytes + 1) / 2, sizeof(std::int16_t))));
-  if (voice->ownSamples == nullptr) return DSERR_OUTOFMEMORY;
+  auto* samples = static_cast<std::int16_t*>(std::calloc((voice->sizeBytes + 1) / 2, sizeof(std::int16_t)));
+  if (samples == nullptr) return DSERR_OUTOFMEMORY;
+  voice->ownSamples.reset(samples, FreeOwnSamples());
   voice->ownFrames = voice->sizeBytes / voice->format.nBlockAlign;
   voice->deviceFrames = DSoundDeviceFramesFor(voice->ownFrames, voice->format.nSamplesPerSec);
+  const HRESULT published = Publish(std::move(voice), out);
+  if (SUCCEEDED(published)) DSoundCountBuffers(+1);
+  return published;
+}
+
+// The mixer of the duplicate reads what the original's reads, so a sound shared by many
+// buffers is held and converted once.
+HRESULT DSoundDuplicateSecondary(const DSoundVoice& original, IDirectSoundBuffer** out) {
+  std::unique_ptr<DSoundVoice> voice = NewVoice(original.device, original.capsFlags);
+  if (voice == nullptr) return DSERR_OUTOFMEMORY;
+  voice->format = original.format;
+  voice->sizeBytes = original.sizeBytes;
+  voice->ownSamples = original.ownSamples;
+  voice->ownFrames = original.ownFrames;
+  voice->deviceFrames = original.deviceFrames;
+  voice->ownLent = original.ownLent;
+  voice->deviceSamples = original.deviceSamples;
+  voice->deviceCopy = original.deviceCopy;
+  voice->gain = original.gain;
   const HRESULT published = Publish(std::move(voice), out);
   if (SUCCEEDED(published)) DSoundCountBuffers(+1);
   return published;
@@ -179,6 +200,7 @@ HRESULT IDirectSoundBuffer::Lock(DWORD offsetBytes, DWORD bytes, LPVOID* block1,
     bytes = voice->sizeBytes;
   }
   if (offsetBytes >= voice->sizeBytes || bytes == 0 || bytes > voice->sizeBytes) return DSERR_INVALIDPARAM;
+  if (voice->SharesSamples()) return DSERR_INVALIDCALL;
   HRESULT injected;
   if (DSoundTakeFailure(DSoundCall::kLock, &injected)) return injected;
   const HRESULT takenBack = TakeBackOwnBytes(voice);
@@ -304,9 +326,10 @@ HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blo
   if (buffer == nullptr || block == nullptr) return DSERR_INVALIDPARAM;
   DSoundVoice* voice = buffer->voice_;
   if (voice->primary || blockBytes != voice->sizeBytes) return DSERR_INVALIDPARAM;
+  if (voice->SharesSamples()) return DSERR_INVALIDCALL;
   const HRESULT takenBack = TakeBackOwnBytes(voice);
   if (FAILED(takenBack)) return takenBack;
-  voice->ownSamples.reset(static_cast<std::int16_t*>(block));
+  voice->ownSamples.reset(static_cast<std::int16_t*>(block), FreeOwnSamples());
   return DS_OK;
 }
 

@@ -53,6 +53,15 @@ bool DSoundTakeFailure(DSoundCall call, HRESULT* result) {
 
 void DSoundCountBuffers(int change) { g_liveBuffers += change; }
 
+HRESULT DSoundReadBufferBytes(IDirectSoundBuffer* buffer, const BYTE** bytes, DWORD* size) {
+  if (buffer == nullptr || bytes == nullptr || size == nullptr) return DSERR_INVALIDPARAM;
+  const DSoundVoice* voice = DSoundDevice::VoiceOf(buffer);
+  if (voice->primary) return DSERR_INVALIDPARAM;
+  *bytes = voice->OwnBytes();
+  *size = voice->sizeBytes;
+  return DS_OK;
+}
+
 int DSoundLiveBufferCount() { return g_liveBuffers; }
 
 void DSoundSimulateDeviceRemoved() { g_deviceGone = true; }

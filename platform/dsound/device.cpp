@@ -71,6 +71,16 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBu
   return DSoundCreateSecondary(device_, *desc, buffer);
 }
 
+HRESULT IDirectSound::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) {
+  if (duplicate == nullptr) return DSERR_INVALIDPARAM;
+  *duplicate = nullptr;
+  if (original == nullptr) return DSERR_INVALIDPARAM;
+  const DSoundVoice* voice = DSoundDevice::VoiceOf(original);
+  if (voice->device != device_) return DSERR_INVALIDPARAM;
+  if (voice->primary) return DSERR_INVALIDCALL;
+  return DSoundDuplicateSecondary(*voice, duplicate);
+}
+
 // Every buffer lives in ordinary memory, so there is nothing to move; Windows still asks for
 // the priority level.
 HRESULT IDirectSound::Compact() {

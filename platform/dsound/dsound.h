@@ -1,7 +1,8 @@
 // Stand-in for DirectSound: a software mixer on the SDL2 audio device.
 //
 //   DirectSoundCreate                         the default device; fails when none can be opened
-//   IDirectSound: SetCooperativeLevel, CreateSoundBuffer, Compact, AddRef, Release
+//   IDirectSound: SetCooperativeLevel, CreateSoundBuffer, DuplicateSoundBuffer, Compact, AddRef,
+//                 Release
 //   IDirectSoundBuffer: GetCaps, Lock, Unlock, Play, Stop, GetStatus, GetCurrentPosition,
 //                       SetCurrentPosition, SetVolume, SetFormat, Restore, AddRef, Release
 //
@@ -15,6 +16,11 @@
 // locked. What Unlock hands over is what plays: until a buffer's first Unlock it plays silence.
 // The blocks Lock hands out may be written only until Unlock, as DirectSound requires: a
 // buffer may then play from them.
+//
+// A duplicate (DuplicateSoundBuffer) shares the original's bytes and has its own position,
+// volume and play state; it starts stopped at position 0 with the original's volume. Partial:
+// bytes that buffers share are read-only, so Lock of any of them returns DSERR_INVALIDCALL
+// until only one buffer holds them.
 //
 // Extension of this layer (not Win32):
 //   DSoundBufferTakeBytes   a locked secondary buffer takes a block of the C heap as its bytes,
@@ -122,6 +128,7 @@ class IDirectSound {
  public:
   HRESULT SetCooperativeLevel(HWND window, DWORD level);
   HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** buffer, void* outer);
+  HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate);
   HRESULT Compact();
   ULONG AddRef();
   ULONG Release();
@@ -140,5 +147,6 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer)
 // Between a Lock of the whole buffer and its Unlock: `block`, from std::malloc and exactly the
 // buffer's size, becomes the buffer's bytes, and so the locked block that Unlock is to be given;
 // the bytes it replaces are freed. DSERR_INVALIDPARAM for a null block, another size or the
-// primary buffer; the block then stays the caller's.
+// primary buffer, DSERR_INVALIDCALL while a duplicate shares the bytes; the block then stays
+// the caller's.
 HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dsound/dsound.h"
 #include "platform/windows_types.h"
 
 enum class DSoundOutput {
@@ -38,6 +39,11 @@ void DSoundFailNext(DSoundCall call, HRESULT result, int times = 1);
 
 // Forgets every pending failure.
 void DSoundClearFailures();
+
+// A secondary buffer's own bytes, to read, also while duplicates share them (where Lock
+// refuses); valid until the buffer is next written or released. DSERR_INVALIDPARAM for a null
+// argument or the primary buffer.
+HRESULT DSoundReadBufferBytes(IDirectSoundBuffer* buffer, const BYTE** bytes, DWORD* size);
 
 // How many secondary buffers exist now, over all devices (tests check for leaks and Term order).
 int DSoundLiveBufferCount();

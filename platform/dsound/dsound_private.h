@@ -51,11 +51,14 @@ extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
 
 // A secondary buffer's own samples come from calloc: fresh memory arrives zeroed without a pass
 // over it, which matters for the many large buffers a chart creates at load. A block a caller
-// hands over (DSoundBufferTakeBytes) is of the same C heap.
+// hands over (DSoundBufferTakeBytes) is of the same C heap. A buffer and its duplicates
+// (DuplicateSoundBuffer) share their own samples and the mixer's copy; while they do, none of
+// them may be written.
 struct FreeOwnSamples {
   void operator()(std::int16_t* samples) const { std::free(samples); }
 };
-using OwnSamples = std::unique_ptr<std::int16_t[], FreeOwnSamples>;
+using OwnSamples = std::shared_ptr<std::int16_t>;  // deleter: FreeOwnSamples
+using DeviceSamples = std::shared_ptr<std::int16_t[]>;
 
 // One buffer: the primary (it stands for the output and is never mixed) or a secondary.
 struct DSoundVoice {
@@ -67,7 +70,7 @@ struct DSoundVoice {
   WAVEFORMATEX format{};  // own format (secondary buffers)
   DWORD sizeBytes = 0;    // own size, a whole number of blocks
   // Own data, sizeBytes long, held as 16-bit samples so that the mixer may read a buffer in the
-  // device format in place.
+  // device format in place. Shared with the voice's duplicates.
   OwnSamples ownSamples;
   std::size_t ownFrames = 0;
   std::size_t deviceFrames = 0;  // length in the device format; fixed at creation, >= 1
@@ -75,7 +78,7 @@ struct DSoundVoice {
 
   // Guarded by mixLock.
   const std::int16_t* deviceSamples = nullptr;  // deviceFrames stereo frames; null = silence
-  std::unique_ptr<std::int16_t[]> deviceCopy;   // what deviceSamples points at unless lent
+  DeviceSamples deviceCopy;                     // what deviceSamples points at unless lent
   std::size_t positionFrames = 0;               // play position in device frames, < deviceFrames
   float gain = 1.0f;                            // linear, from SetVolume
   bool playing = false;
@@ -84,6 +87,8 @@ struct DSoundVoice {
   DSoundVoice* nextPlaying = nullptr;
 
   BYTE* OwnBytes() const { return reinterpret_cast<BYTE*>(ownSamples.get()); }
+  // True while a duplicate shares the own samples: they are read-only then.
+  bool SharesSamples() const { return ownSamples.use_count() > 1; }
 };
 
 struct DSoundDevice {
@@ -103,6 +108,7 @@ struct DSoundDevice {
   // The interface objects' constructors are private to this struct.
   static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);
   static void DeleteBufferInterface(IDirectSoundBuffer* iface);
+  static DSoundVoice* VoiceOf(IDirectSoundBuffer* iface) { return iface->voice_; }
 };
 
 // device.cpp: a device lives while its interface is referenced or any of its buffers lives.
@@ -113,6 +119,8 @@ void DSoundDeviceDrop(DSoundDevice* device);
 // checked by the caller.
 HRESULT DSoundCreatePrimary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
 HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
+// A secondary buffer of the same device sharing `original`'s samples; stopped at position 0.
+HRESULT DSoundDuplicateSecondary(const DSoundVoice& original, IDirectSoundBuffer** out);
 
 // format.cpp
 HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format);

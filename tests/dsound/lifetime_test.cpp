@@ -62,6 +62,55 @@ TEST_F(Lifetime, TheDeviceMayGoBeforeItsBuffers) {
   // TearDown releases the buffers now, after their device.
 }
 
+// A duplicate plays the original's bytes on its own: in the device format (read in place) and
+// converted (the converted copy shared), after the original is gone, and never written.
+TEST_F(Lifetime, DuplicatesShareTheBytesAndPlayOnTheirOwn) {
+  for (WAVEFORMATEX format : {PcmFormat(44100, 2, 16), PcmFormat(22050, 2, 16)}) {
+    IDirectSoundBuffer* original = Buffer(format, BytesOf(Constant(100, 300)));
+    buffers_.clear();  // released by hand below
+    IDirectSoundBuffer* copy = nullptr;
+    ASSERT_EQ(sound_->DuplicateSoundBuffer(original, &copy), DS_OK);
+    EXPECT_EQ(DSoundLiveBufferCount(), 2);
+    DSBCAPS caps = {kDsBufferCapsBytes, 0, 0, 0, 0};
+    ASSERT_EQ(copy->GetCaps(&caps), DS_OK);
+    EXPECT_EQ(caps.dwBufferBytes, 400u);
+    EXPECT_EQ(caps.dwFlags, kSoundFlags | DSBCAPS_LOCSOFTWARE);
+    ASSERT_EQ(original->Play(0, 0, 0), DS_OK);
+    const std::vector<std::int16_t> heard = Pull(10);
+    ASSERT_EQ(original->Stop(), DS_OK);
+    ASSERT_EQ(copy->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(Pull(10), heard) << "the duplicate plays from its own position 0";
+    EXPECT_EQ(Status(copy), DSBSTATUS_PLAYING);
+    EXPECT_EQ(Status(original), 0u);
+    ASSERT_EQ(copy->Stop(), DS_OK);
+    ASSERT_EQ(copy->SetCurrentPosition(0), DS_OK);
+    LPVOID block = nullptr;
+    DWORD blockBytes = 0;
+    EXPECT_EQ(copy->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DSERR_INVALIDCALL)
+        << "shared bytes are read-only";
+    EXPECT_EQ(original->Release(), 0u);
+    ASSERT_EQ(copy->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(Pull(10), heard) << "the duplicate keeps the bytes";
+    ASSERT_EQ(copy->Lock(0, 0, &block, &blockBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK)
+        << "alone, it may be written again";
+    ASSERT_EQ(copy->Unlock(block, blockBytes, nullptr, 0), DS_OK);
+    EXPECT_EQ(copy->Release(), 0u);
+    EXPECT_EQ(DSoundLiveBufferCount(), 0);
+  }
+}
+
+TEST_F(Lifetime, DuplicatingThePrimaryOrNothingFails) {
+  DSBUFFERDESC desc = PrimaryDesc();
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(sound_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+  IDirectSoundBuffer* copy = primary;
+  EXPECT_EQ(sound_->DuplicateSoundBuffer(primary, &copy), DSERR_INVALIDCALL);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(sound_->DuplicateSoundBuffer(nullptr, &copy), DSERR_INVALIDPARAM);
+  EXPECT_EQ(sound_->DuplicateSoundBuffer(primary, nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(primary->Release(), 0u);
+}
+
 TEST_F(Lifetime, CallsRaceTheMixOnAnotherThreadSafely) {
   std::atomic<bool> running{true};
   std::thread mixer([&] {
@@ -85,6 +134,12 @@ TEST_F(Lifetime, CallsRaceTheMixOnAnotherThreadSafely) {
       buffer->GetStatus(&status);
       buffer->GetCurrentPosition(&play, nullptr);
       if (round % 3 == 0) buffer->Stop();
+      IDirectSoundBuffer* copy = nullptr;
+      if (sound_->DuplicateSoundBuffer(buffer, &copy) == DS_OK) {
+        copy->Play(0, 0, DSBPLAY_LOOPING);
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 4 * 10));
+        copy->Release();
+      }
       if (round % 5 == 0) {
         buffers_.pop_back();
         buffer->Release();

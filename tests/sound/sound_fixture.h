@@ -46,14 +46,12 @@ class SoundTest : public OfflineSoundDevice {
   // Writes `bytes` into the fixture folder; the path.
   std::string File(const std::string& name, const std::string& bytes) { return dir_.Write(name, bytes).string(); }
 
-  // The bytes of a sound's buffer, as a Lock of the whole buffer shows them.
+  // The bytes of a sound's buffer, as a Lock of the whole buffer would show them.
   static std::string BufferBytes(const CDSBuffer& sound) {
-    LPVOID block = nullptr;
+    const BYTE* block = nullptr;
     DWORD bytes = 0;
-    EXPECT_EQ(sound.pDSB->Lock(0, 0, &block, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-    const std::string copy(static_cast<const char*>(block), bytes);
-    EXPECT_EQ(sound.pDSB->Unlock(block, bytes, nullptr, 0), DS_OK);
-    return copy;
+    EXPECT_EQ(DSoundReadBufferBytes(sound.pDSB, &block, &bytes), DS_OK);
+    return std::string(reinterpret_cast<const char*>(block), bytes);
   }
 
   TempDir dir_;

@@ -1,8 +1,11 @@
 // Sounds decoded ahead: a load with prefetching leaves the slots, buffers and log of a load
 // without it, and a decode made ahead is taken only for the very bytes it decoded.
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "sound/decode_ahead.h"
+#include "sound/decoded_sound_cache.h"
 #include "sound/sound_prefetch.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/sound/xa_fixture.h"
@@ -56,9 +59,9 @@ class SoundPrefetchTest : public SoundTest {
   }
 
   // Each file loaded into a sound of its own; the slots as Describe shows them, then the log.
-  std::string LoadAll(const std::vector<std::string>& files, bool prefetching) {
+  std::string LoadAll(const std::vector<std::string>& files, bool prefetching, DecodedSoundCache* cache = nullptr) {
     log_.clear();
-    SoundPrefetch prefetch;
+    SoundPrefetch prefetch(cache);
     if (prefetching) {
       for (std::size_t i = 0; i < files.size(); ++i) prefetch.Add(static_cast<int>(i), files[i].c_str());
       prefetch.Start();
@@ -77,6 +80,71 @@ TEST_F(SoundPrefetchTest, PrefetchedLoadGivesTheSequentialSlotsBuffersAndLog) {
   const std::vector<std::string> files = MixedFiles();
   const std::string sequential = LoadAll(files, false);
   for (int round = 0; round < 3; ++round) EXPECT_EQ(LoadAll(files, true), sequential) << "round " << round;
+}
+
+// A file named by several ids (by other names too: case, a missing extension's fallback) is
+// decoded once and its bytes shared, with the slots and log of loads of their own, whether
+// decoded ahead or not; failed files are tried again by each id.
+TEST_F(SoundPrefetchTest, FileNamedBySeveralIdsIsDecodedOnce) {
+  const std::vector<std::string> mixed = MixedFiles();
+  std::vector<std::string> files;
+  for (int copy = 0; copy < 3; ++copy) files.insert(files.end(), mixed.begin(), mixed.end());
+  files.push_back((dir_.path() / "TONE.OGG").string());
+  const std::string sequential = LoadAll(files, false);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    sounds_.clear();
+    DecodedSoundCache cache;
+    cache.SetOutputFormat(PcmFormat(44100, 2, 16));
+    EXPECT_EQ(LoadAll(files, true, &cache), sequential);
+    int loaded = 0;
+    for (const auto& sound : sounds_) loaded += sound->pDSB != nullptr ? 1 : 0;
+    EXPECT_EQ(cache.Size(), 7u) << "the files that loaded, once each";
+    EXPECT_EQ(DSoundLiveBufferCount(), loaded + 7) << "a buffer per slot and one per entry";
+    LPVOID block = nullptr;
+    DWORD bytes = 0;
+    EXPECT_EQ(sounds_.back()->pDSB->Lock(0, 0, &block, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER),
+              DSERR_INVALIDCALL)
+        << "TONE.OGG shares the bytes of tone.ogg";
+    sounds_.clear();
+    cache.Clear();
+    EXPECT_EQ(DSoundLiveBufferCount(), 0);
+  }
+}
+
+// A reload keeps the entries of the files it names again, unless they changed, and releases
+// the others before it decodes anything. A file rewritten to the same size with its old time
+// shows which: it keeps the bytes decoded first.
+TEST_F(SoundPrefetchTest, ReloadKeepsTheSoundsOfUnchangedFilesOnly) {
+  const std::string kept = File("kept.wav", PcmWave(1, 22050, 16, ConstantPcm16(400, 11)));
+  const std::string gone = File("gone.wav", PcmWave(1, 22050, 16, ConstantPcm16(400, 22)));
+  const std::string touched = File("touched.wav", PcmWave(1, 22050, 16, ConstantPcm16(400, 33)));
+  DecodedSoundCache cache;
+  cache.SetOutputFormat(PcmFormat(44100, 2, 16));
+  LoadAll({kept, gone, touched}, true, &cache);
+  ASSERT_EQ(cache.Size(), 3u);
+  const std::string keptBytes = BufferBytes(*sounds_[0]);
+  sounds_.clear();  // the chart's release of its sounds
+  EXPECT_EQ(DSoundLiveBufferCount(), 3) << "the entries outlive the slots";
+
+  const auto keptTime = std::filesystem::last_write_time(kept);
+  File("kept.wav", PcmWave(1, 22050, 16, ConstantPcm16(400, 44)));
+  std::filesystem::last_write_time(kept, keptTime);
+  File("touched.wav", PcmWave(1, 22050, 16, ConstantPcm16(400, 55)));
+  std::filesystem::last_write_time(touched, keptTime + std::chrono::seconds(5));
+
+  SoundPrefetch prefetch(&cache);
+  prefetch.Add(0, kept.c_str());
+  prefetch.Add(1, touched.c_str());
+  prefetch.Start();
+  EXPECT_EQ(cache.Size(), 1u) << "gone.wav and the old touched.wav released first";
+  CDSBuffer& first = Sound(kept);
+  CDSBuffer& second = Sound(touched);
+  ASSERT_EQ(prefetch.Load(first, 0), 0);
+  ASSERT_EQ(prefetch.Load(second, 1), 0);
+  EXPECT_EQ(BufferBytes(first), keptBytes) << "taken from the cache, not decoded again";
+  EXPECT_EQ(BufferBytes(second).substr(0, 4), ConstantPcm16(1, 55)) << "decoded anew";
+  EXPECT_EQ(cache.Size(), 2u);
 }
 
 // Slots that are skipped or asked for out of the added ones still load as they would alone.
