@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -33,6 +34,19 @@ constexpr DWORD kDecodeStepBytes = 256 * 1024;
 const int kContainers[] = {SF_FORMAT_OGG, SF_FORMAT_FLAC, SF_FORMAT_MPEG};
 
 HandleTable<HSOUNDFILEDECODER__> g_decoders;
+
+// The containers are told by their first bytes before libsndfile sees any: it guesses a format
+// from the content and so would also parse what its other readers take, such as a RIFF file
+// that the WAV loader refused, whose malformed LIST chunk can make it loop for ever. Opus and
+// FLAC may come in Ogg; an MP3 file starts with its ID3 tag or a frame's sync bits.
+bool HasContainerMagic(const BYTE* file, DWORD bytes) {
+  const auto startsWith = [&](const char* magic) {
+    const std::size_t length = std::strlen(magic);
+    return bytes >= length && std::memcmp(file, magic, length) == 0;
+  };
+  if (startsWith("OggS") || startsWith("fLaC") || startsWith("ID3")) return true;
+  return bytes >= 2 && file[0] == 0xFF && (file[1] & 0xE0) == 0xE0;
+}
 
 bool IsAcceptedContainer(const SF_INFO& info) {
   const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -85,6 +99,7 @@ bool DecodeAll(MemorySoundFile& file, HSOUNDFILEDECODER__& decoder) {
 MMRESULT SoundFileDecodeOpen(HSOUNDFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, WAVEFORMATEX* pcmFormat) {
   if (decoder == nullptr || file == nullptr || pcmFormat == nullptr) return MMSYSERR_INVALPARAM;
   *decoder = nullptr;
+  if (!HasContainerMagic(file, fileBytes)) return ACMERR_NOTPOSSIBLE;
   MemorySoundFile sound({}, file, fileBytes);
   if (!sound.Open() || !IsAcceptedContainer(sound.info())) return ACMERR_NOTPOSSIBLE;
   const SF_INFO& info = sound.info();

@@ -23,7 +23,9 @@ typedef HSOUNDFILEDECODER__* HSOUNDFILEDECODER;
 
 constexpr DWORD kSoundFileMaxPcmBytes = 0x0FFFFFFF;
 
-// ACMERR_NOTPOSSIBLE when the bytes are not a sound file of those formats, decode to nothing,
+// ACMERR_NOTPOSSIBLE when the bytes are not a sound file of those formats (told first by the
+// container's first bytes: "OggS", "fLaC", "ID3" or an MPEG frame's sync; nothing else, RIFF
+// included, reaches libsndfile), decode to nothing,
 // have more than two channels or decode to more than kSoundFileMaxPcmBytes.
 MMRESULT SoundFileDecodeOpen(HSOUNDFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, WAVEFORMATEX* pcmFormat);
 MMRESULT SoundFileDecodeSize(HSOUNDFILEDECODER decoder, DWORD* pcmBytes);

@@ -1,5 +1,13 @@
 // CDSBuffer::Load: the loader chosen by content, the compressed formats beyond WAV and XA, the
 // lines a file refused by every loader leaves, and the fallback to other extensions.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "tests/sound/sound_fixture.h"
 #include "tests/sound/xa_fixture.h"
 #include "tests/support/sndfile_reference.h"
@@ -83,6 +91,47 @@ TEST_F(SoundLoading, FilesEveryLoaderRefusesLeaveTheirLines) {
     EXPECT_EQ(log_.text(), c.log) << c.what;
     EXPECT_EQ(sound.pDSB, nullptr) << c.what;
     EXPECT_EQ(sound.Play(), 1) << c.what << ": a sound without a buffer does not play";
+  }
+}
+
+// Load on a thread of its own, so that a load that never returns ends the test program with a
+// message rather than stopping the suite.
+int LoadWithin(CDSBuffer& sound, std::chrono::seconds limit) {
+  std::promise<int> done;
+  std::future<int> result = done.get_future();
+  std::thread([&sound, &done] { done.set_value(sound.Load()); }).detach();
+  if (result.wait_for(limit) != std::future_status::ready) {
+    std::fprintf(stderr, "the load of %s did not return\n", sound.szFileName);
+    std::abort();
+  }
+  return result.get();
+}
+
+// What a pack can carry to stop the load for ever: a RIFF file whose LIST chunk makes
+// libsndfile's WAV parser go back and forth (it is never shown the file), a FIFO, which would
+// block the open, a device and a folder. Each ends in its failure lines at once.
+TEST_F(SoundLoading, FilesThatCouldHangTheLoadFailAtOnce) {
+  const std::string fifo = (dir_.path() / "fifo.wav").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_.path() / "folder.wav").string();
+  std::filesystem::create_directory(folder);
+  const std::string loopingList =
+      Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 22050, 16)) +
+                       Chunk("LIST", "INFOabcd" + Le32(0xFFFFFFF8) + std::string(24, '\0'), 28));
+  const struct Case {
+    std::string name;
+    std::string log;
+  } cases[] = {
+      {File("list.wav", loopingList), "CDSBuffer::LoadWav data DecError\nCDSBuffer::LoadOtherFormat DecodeOpenError\n"},
+      {fifo, "CDSBuffer::LoadWav " + fifo + " Open Error\n"},
+      {"/dev/zero", "CDSBuffer::LoadWav /dev/zero Open Error\n"},
+      {folder, "CDSBuffer::LoadWav " + folder + " Open Error\n"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    CDSBuffer& sound = Sound(c.name);
+    EXPECT_EQ(LoadWithin(sound, std::chrono::seconds(20)), 1) << c.name;
+    EXPECT_EQ(log_.text(), c.log) << c.name;
   }
 }
 
