@@ -14,5 +14,5 @@ const char kPlayerUsage[] =
     "  -S  -R  -Q  handed over: stop, restart from the start measure, quit (-Q alone: end)\n"
     "  -h, --help  this text        --version  the version\n"
     "Exit status: 0 after a quit, 1 after a hand-over or -Q, 2 for a usage error or no display,\n"
-    "255 after an error box or a cancelled dialog. VELMORA_DEBUG=1 shows the diagnostic lines on\n"
+    "3 when the display is lost, 255 after an error box or a cancelled dialog. VELMORA_DEBUG=1 shows the diagnostic lines on\n"
     "standard error. See velmora(1).\n";

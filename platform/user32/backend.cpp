@@ -30,7 +30,10 @@ bool OpenSdlVideo() {
     if (g_displayFailure.empty()) g_displayFailure = "no video driver started";
     return false;
   }
-  if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) return true;
+  if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) CatchDisplayLoss();
+    return true;
+  }
   if (!ChoseHeadlessDriver()) g_displayFailure = "no video driver reaches it";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return false;

@@ -35,6 +35,9 @@ struct WindowBackend {
 };
 
 extern const WindowBackend kSdlWindowBackend;       // sdl_backend.cpp
+
+// On SDL's X11 driver: a lost display connection ends the process with status 3 and one line.
+void CatchDisplayLoss();  // display_loss.cpp
 extern const WindowBackend kHeadlessWindowBackend;  // headless_backend.cpp
 
 const WindowBackend& Backend();

@@ -10,6 +10,7 @@
 
 #include "tests/app/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/video/xvfb.h"
 
 namespace {
 
@@ -93,6 +94,32 @@ TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {
     const ProgramResult result = runner.Wait(pid, 5000);
     EXPECT_EQ(result.status, 0) << path << ": " << result.errors;
   }
+}
+
+// A display that goes away under a playing copy ends it with a status of its own, not the
+// hand-over's 1.
+TEST(VelmoraProcessTest, ALostDisplayEndsItWithStatusThree) {
+  Xvfb xvfb(640, 480);
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb could not start";
+  ProgramRunner runner;
+  runner.SetEnv("DISPLAY", xvfb.display());
+  runner.SetEnv("WAYLAND_DISPLAY", "");
+  runner.SetEnv("SDL_VIDEODRIVER", "x11");
+  TempDir dir;
+  const pid_t pid = runner.Start({"-P", dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
+  const std::filesystem::path sockets = runner.folder() + "/velmora";
+  bool running = false;
+  for (int waited = 0; !running && waited < 10000 && runner.Running(pid); waited += 20) {
+    std::error_code ignored;
+    running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
+    usleep(20000);
+  }
+  ASSERT_TRUE(running) << runner.Wait(pid, 0).errors;
+  kill(xvfb.pid(), SIGKILL);
+  const ProgramResult result = runner.Wait(pid, 10000);
+  EXPECT_EQ(result.status, 3) << result.errors;
+  EXPECT_NE(result.errors.find("velmora: the connection to the display was lost\n"), std::string::npos)
+      << result.errors;
 }
 
 // Started from the menu with no chart, the dialog offers every chart kind the menu entry opens;
