@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel32/file_names.h"
 
@@ -32,6 +33,13 @@ bool FindChartSize(const char* path, size_t& size) {
   return true;
 }
 
+// The last '\n' of the `size` bytes at `bytes`, or null; a piece's last line is short, so the
+// search from the end is too.
+const char* LastLineEnd(const char* bytes, size_t size) {
+  const size_t at = std::string_view(bytes, size).rfind('\n');
+  return at == std::string_view::npos ? nullptr : bytes + at;
+}
+
 }  // namespace
 
 ChartFileReader::~ChartFileReader() { Close(); }
@@ -45,14 +53,14 @@ void ChartFileReader::Close() {
 
 bool ChartFileReader::Open(const char* path) {
   if (!FindChartSize(path, left_)) return false;
-  file_ = OpenFileForReading(path, "rb");
-  if (file_ == nullptr) return false;
   // No other program can change the file's size while the view is held.
-  if (left_ >= viewedBytes_ && view_.Open(fileno(file_))) {
+  if (left_ >= viewedBytes_ && view_.Open(path)) {
     left_ = std::min(left_, view_.Size());
     viewAt_ = view_.Data();
     return true;
   }
+  file_ = OpenFileForReading(path, "rb");
+  if (file_ == nullptr) return false;
   // The reads go straight into the buffer, without a copy through the stream's own.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   capacity_ = std::min(pieceBytes_, left_);
@@ -82,8 +90,9 @@ size_t ChartFileReader::PieceEnd() {
   for (;;) {
     if (left_ > 0 && filled_ < capacity_) ReadMore();
     if (left_ == 0) return filled_;
-    const void* lf = memrchr(buffer_.get(), '\n', filled_);
-    if (lf != nullptr) return static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) + 1;
+    if (const char* lf = LastLineEnd(buffer_.get(), filled_)) {
+      return static_cast<size_t>(lf - buffer_.get()) + 1;
+    }
     // No line end in a full buffer: a line longer than it.
     if (!Grow()) {
       failed_ = true;
@@ -99,7 +108,7 @@ const char* ChartFileReader::NextViewed(size_t& size) {
   const char* const at = viewAt_;
   const void* lf = nullptr;
   if (left_ > pieceBytes_) {
-    lf = memrchr(at, '\n', pieceBytes_);
+    lf = LastLineEnd(at, pieceBytes_);
     // A line longer than a piece ends the piece, unless its end ends the text.
     if (lf == nullptr) lf = std::memchr(at + pieceBytes_, '\n', left_ - pieceBytes_ - 1);
   }

@@ -94,13 +94,9 @@ size_t CountLineEvents(const char* data, size_t pairs) {
   return count;
 }
 
-#if defined(__x86_64__)
-
 namespace {
 
-#define SHUFFLE_TARGET __attribute__((target("ssse3,popcnt")))
-#define SHUFFLE_VEX_TARGET __attribute__((target("avx,popcnt")))
-// Built into each of the two forms, in its own encoding.
+// Built into each of the two shuffled forms, in its own encoding.
 #define SHUFFLE_INLINE SHUFFLE_TARGET inline __attribute__((always_inline))
 
 // For each mask of 8 pairs, the byte order that puts its pairs' bytes first, in pair order.
@@ -126,22 +122,8 @@ constexpr PackOrders kPackOrders = MakePackOrders();
 // Writes the 16 bytes of `block` with the pairs of `mask` (8 bits) first.
 SHUFFLE_INLINE void PackPairs(ByteBlock block, uint32_t mask, char* out) {
   const ByteBlock order = LoadBlock(reinterpret_cast<const char*>(kPackOrders.bytes[mask]));
-  const SignedBytes packed = __builtin_ia32_pshufb128(reinterpret_cast<SignedBytes>(block),
-                                                      reinterpret_cast<SignedBytes>(order));
+  const ByteBlock packed = ShuffleBytes(block, order);
   std::memcpy(out, &packed, sizeof packed);
-}
-
-enum class PackForm { kNarrow, kShuffled, kShuffledVex };
-
-PackForm PackFormHere() {
-  static const PackForm form = [] {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("ssse3") || !__builtin_cpu_supports("popcnt")) {
-      return PackForm::kNarrow;
-    }
-    return __builtin_cpu_supports("avx") ? PackForm::kShuffledVex : PackForm::kShuffled;
-  }();
-  return form;
 }
 
 // Each block of 8 pairs among the first `blocks` pairs packed at its place, which the events
@@ -195,29 +177,32 @@ SHUFFLE_VEX_TARGET uint64_t ShuffleRunVex(const char* pairs, size_t count, char*
   return ShuffleRun(pairs, count, out);
 }
 
+size_t KeepLineNarrow(const char* data, size_t pairs, uint64_t* masks, char* out) {
+  return KeepRuns(data, pairs, masks, out, KeepRunNarrow);
+}
+
+bool EveryProcessor() { return true; }
+
+using KeepLineForm = size_t (*)(const char* data, size_t pairs, uint64_t* masks, char* out);
+
+KeepLineForm FormHere() {
+  static const KeepLineForm form = [] {
+    for (const LineForm& candidate : kLineForms) {
+      if (candidate.canRun()) return candidate.keepLine;
+    }
+    return KeepLineNarrow;
+  }();
+  return form;
+}
+
 }  // namespace
 
-uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out) {
-  return ShuffleRunSse(pairs, count, out);
-}
-
-uint64_t KeepRunShuffledVex(const char* pairs, size_t count, char*& out) {
-  return ShuffleRunVex(pairs, count, out);
-}
+const LineForm kLineForms[3] = {
+    {"shuffled, AVX encoding", ProcessorHasVex, KeepLineShuffledVex, ShuffleRunVex},
+    {"shuffled", ProcessorHasShuffle, KeepLineShuffled, ShuffleRunSse},
+    {"narrow", EveryProcessor, KeepLineNarrow, KeepRunNarrow},
+};
 
 size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out) {
-  switch (PackFormHere()) {
-    case PackForm::kShuffledVex: return KeepLineShuffledVex(data, pairs, masks, out);
-    case PackForm::kShuffled: return KeepLineShuffled(data, pairs, masks, out);
-    case PackForm::kNarrow: break;
-  }
-  return KeepRuns(data, pairs, masks, out, KeepRunNarrow);
+  return FormHere()(data, pairs, masks, out);
 }
-
-#else
-
-size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out) {
-  return KeepRuns(data, pairs, masks, out, KeepRunNarrow);
-}
-
-#endif

@@ -19,13 +19,17 @@ size_t KeepLine(const char* data, size_t pairs, uint64_t* masks, char* out);
 // The events among the `pairs` pairs at `data`, run by run as KeepLine finds them.
 size_t CountLineEvents(const char* data, size_t pairs);
 
-// The forms of one run that KeepLine chooses from, once for the line: the mask of a run of
-// `count` pairs, its events' characters written from `out` on and `out` moved past them. One
-// for every processor, and on x86-64 one for those with SSSE3, which packs each block's events
-// with a byte shuffle, and the same in AVX's encoding. Only where the processor has SSSE3 and
-// POPCNT may KeepRunShuffled be called, and KeepRunShuffledVex only where it also has AVX.
+// The forms of a line that KeepLine chooses from, once, the first in this table that can run
+// here; each keeps its runs with `keepRun`: the mask of a run of `count` pairs, its events'
+// characters written from `out` on and `out` moved past them. The shuffled forms pack each
+// block's events with a byte shuffle (processor_forms.h), in SSSE3's encoding and in AVX's; the
+// narrow form runs on every processor.
+struct LineForm {
+  const char* name;
+  bool (*canRun)();
+  size_t (*keepLine)(const char* data, size_t pairs, uint64_t* masks, char* out);
+  uint64_t (*keepRun)(const char* pairs, size_t count, char*& out);
+};
+extern const LineForm kLineForms[3];
+
 uint64_t KeepRunNarrow(const char* pairs, size_t count, char*& out);
-#if defined(__x86_64__)
-uint64_t KeepRunShuffled(const char* pairs, size_t count, char*& out);
-uint64_t KeepRunShuffledVex(const char* pairs, size_t count, char*& out);
-#endif

@@ -1,8 +1,8 @@
 // Event records are written once by the storing pass and read next by Compile, after the whole
 // chart is stored. A list whose records would not stay in the caches until then anyway has them
 // written past the caches on x86-64, which then neither fetch the lines the records fill nor
-// give up lines that the rest of the load still uses; a smaller list, and any list elsewhere,
-// has plain stores, and Compile finds its records in the caches.
+// give up lines that the rest of the load still uses (processor_forms.h); a smaller list, and any
+// list elsewhere, has plain stores, and Compile finds its records in the caches.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "chart/chart.h"
+#include "chart/loader/processor_forms.h"
 
 // Records of a list beyond this many bytes are written past the caches (a load may set
 // another size: ChartLoadLimits).
@@ -19,35 +20,21 @@ inline bool StreamsRecords(const BmsEventList& list, size_t streamedBytes) {
   return static_cast<size_t>(list.nCount) * sizeof(BmsEvent) > streamedBytes;
 }
 
-// `to` is 16-byte aligned: pEvents is, and a record is 32 bytes. The record's halves are put
+// `to` is 16-byte aligned: pEvents is, and a record is 32 bytes. The record's words are put
 // together from its fields, which may then stay in registers.
 inline void WriteRecord(BmsEvent* to, const BmsEvent& record, bool stream) {
-#if defined(__SSE2__)
-  if (stream) {
+  if (kStoresPastCaches && stream) {
     const auto bitsOf = [](const auto& field) {
       uint64_t bits;
       std::memcpy(&bits, &field, sizeof bits);
-      return static_cast<long long>(bits);
+      return bits;
     };
     const uint64_t numbers = static_cast<uint32_t>(record.nMeasure) |
                              uint64_t{static_cast<uint32_t>(record.nChannel)} << 32;
-    // SSE2's streaming stores, through the compiler's builtins, which Clang spells its own way.
-    using Half = long long __attribute__((vector_size(16)));
-    Half* halves = reinterpret_cast<Half*>(to);
-    const Half first{static_cast<long long>(numbers), bitsOf(record.dPos)};
-    const Half second{bitsOf(record.dTime), bitsOf(record.pTarget)};
-#if defined(__clang__)
-    __builtin_nontemporal_store(first, halves);
-    __builtin_nontemporal_store(second, halves + 1);
-#else
-    __builtin_ia32_movntdq(halves, first);
-    __builtin_ia32_movntdq(halves + 1, second);
-#endif
+    StoreWordsPastCaches(to, numbers, bitsOf(record.dPos), bitsOf(record.dTime),
+                         bitsOf(record.pTarget));
     return;
   }
-#else
-  static_cast<void>(stream);
-#endif
   // Field by field: a copy of the whole would go through the stack.
   to->nMeasure = record.nMeasure;
   to->nChannel = record.nChannel;
@@ -58,8 +45,4 @@ inline void WriteRecord(BmsEvent* to, const BmsEvent& record, bool stream) {
 
 // After the last WriteRecord: the records are then in memory in the order written, for any
 // thread that reads them later.
-inline void FinishRecords() {
-#if defined(__SSE2__)
-  __builtin_ia32_sfence();
-#endif
-}
+inline void FinishRecords() { FenceStoresPastCaches(); }

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
+
+#include "platform/kernel32/file_names.h"
 
 namespace {
 
@@ -24,9 +27,13 @@ bool AllResident(const void* data, std::size_t size) {
 
 }  // namespace
 
-bool FileView::Open(int fd) {
+// Opened without waiting, which a FIFO would make it do; Map then refuses anything but a regular
+// file.
+bool FileView::Open(const char* name) {
   Close();
-  fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  std::string path;
+  if (name == nullptr || !ResolveFileName(name, path)) return false;
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   // The notice of a lease being broken would otherwise come as SIGIO, which ends the process.
   if (fd_ < 0 || fcntl(fd_, F_SETSIG, SIGURG) != 0 || fcntl(fd_, F_SETLEASE, F_RDLCK) != 0 ||
       !Map()) {

@@ -21,10 +21,10 @@ class FileView {
   FileView(const FileView&) = delete;
   FileView& operator=(const FileView&) = delete;
 
-  // Maps the regular file open for reading as `fd`, at the size it has once the lease is held.
-  // The view keeps its own descriptor, so that the caller may close its own at any time. False,
-  // holding nothing, when no view can be made as above, or the file is empty.
-  bool Open(int fd);
+  // Maps the regular file that `name` names (file_names.h resolves it, as OpenFileForReading
+  // does), at the size it has once the lease is held. False, holding nothing, when no view can be
+  // made as above, or the name names no regular file or an empty one.
+  bool Open(const char* name);
   // Unmaps the file and gives up the lease. Safe to call more than once.
   void Close();
 

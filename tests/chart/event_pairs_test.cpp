@@ -44,15 +44,12 @@ Kept KeepWith(KeepForm keep, const std::string& data) {
   return kept;
 }
 
+// Every form that can run here.
 std::vector<KeepForm> Forms() {
-  std::vector<KeepForm> forms = {KeepRunNarrow};
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
-    forms.push_back(KeepRunShuffled);
-    if (__builtin_cpu_supports("avx")) forms.push_back(KeepRunShuffledVex);
+  std::vector<KeepForm> forms;
+  for (const LineForm& form : kLineForms) {
+    if (form.canRun()) forms.push_back(form.keepRun);
   }
-#endif
   return forms;
 }
 

@@ -2,6 +2,7 @@
 // view that holds off another program cutting the file short until the view is closed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,42 +16,31 @@
 
 namespace {
 
-// A descriptor open for reading, as a chart's is.
-struct ReadOnly {
-  explicit ReadOnly(const std::filesystem::path& path)
-      : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnly() {
-    if (fd >= 0) close(fd);
-  }
-  int fd;
-};
-
 TEST(FileView, HoldsTheFileAndIsRefusedWhereTheFileCouldChange) {
   TempDir dir;
   const std::string bytes = std::string(3 * 4096, 'a') + "tail";
-  const std::filesystem::path path = dir.Write("chart.bme", bytes);
+  const std::string path = dir.Write("chart.bme", bytes).string();
   if (!FileLeasesWork(path)) GTEST_SKIP() << "no file leases here";
   {
-    ReadOnly file(path);
     FileView view;
-    ASSERT_TRUE(view.Open(file.fd));
-    close(file.fd);
-    file.fd = -1;
-    EXPECT_EQ(std::string(view.Data(), view.Size()), bytes) << "the view keeps its own descriptor";
+    ASSERT_TRUE(view.Open(path.c_str()));
+    EXPECT_EQ(std::string(view.Data(), view.Size()), bytes);
     view.Close();
     EXPECT_EQ(view.Data(), nullptr);
   }
   {
     const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ReadOnly file(path);
     FileView view;
-    EXPECT_FALSE(view.Open(file.fd)) << "the file is open for writing";
+    EXPECT_FALSE(view.Open(path.c_str())) << "the file is open for writing";
     close(writer);
-    EXPECT_TRUE(view.Open(file.fd)) << "once the writer has gone";
+    EXPECT_TRUE(view.Open(path.c_str())) << "once the writer has gone";
   }
-  ReadOnly empty(dir.Write("empty.bme", ""));
   FileView view;
-  EXPECT_FALSE(view.Open(empty.fd));
+  EXPECT_FALSE(view.Open(dir.Write("empty.bme", "").c_str()));
+  EXPECT_FALSE(view.Open((dir.path() / "missing.bme").c_str()));
+  EXPECT_FALSE(view.Open(dir.path().c_str())) << "a folder";
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(view.Open((dir.path() / "fifo").c_str())) << "a FIFO, refused without waiting for a writer";
 }
 
 // This program is not ended by the kernel's notice that another program waits.
@@ -59,9 +49,8 @@ TEST(FileView, AProgramTruncatingTheFileWaitsUntilTheViewIsClosed) {
   constexpr size_t kBytes = 64 * 1024;
   const std::filesystem::path path = dir.Write("chart.bme", std::string(kBytes, 'x'));
   if (!FileLeasesWork(path)) GTEST_SKIP() << "no file leases here";
-  ReadOnly file(path);
   FileView view;
-  ASSERT_TRUE(view.Open(file.fd));
+  ASSERT_TRUE(view.Open(path.c_str()));
   const pid_t child = fork();
   if (child == 0) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);

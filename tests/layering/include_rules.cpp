@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "tests/layering/platform_use_rules.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,8 +118,10 @@ std::vector<IncludeViolation> CheckTree(const fs::path& top) {
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();
-      const std::vector<IncludeViolation> more = CheckIncludes(entry.path().lexically_relative(top), text.str());
-      found.insert(found.end(), more.begin(), more.end());
+      const fs::path file = entry.path().lexically_relative(top);
+      for (const std::vector<IncludeViolation>& more : {CheckIncludes(file, text.str()), CheckPlatformUse(file, text.str())}) {
+        found.insert(found.end(), more.begin(), more.end());
+      }
     }
   }
   return found;

@@ -19,5 +19,6 @@ struct IncludeViolation {
 // The forbidden includes of one file, `file` being its path from the top of the tree.
 std::vector<IncludeViolation> CheckIncludes(const std::filesystem::path& file, const std::string& text);
 
-// The forbidden includes of every source and header under the checked folders of `top`.
+// The forbidden includes of every source and header under the checked folders of `top`, and
+// their other breaches of the layer rule (platform_use_rules.h).
 std::vector<IncludeViolation> CheckTree(const std::filesystem::path& top);

@@ -1,7 +1,9 @@
-// The layer rule: the include check itself on single lines, then the whole source tree.
+// The layer rule: the include check and the check of processor and POSIX use on single lines,
+// then the whole source tree.
 #include <gtest/gtest.h>
 
 #include "tests/layering/include_rules.h"
+#include "tests/layering/platform_use_rules.h"
 
 namespace {
 
@@ -40,6 +42,41 @@ TEST(Layering, TheCheckTellsAllowedFromForbiddenIncludes) {
     EXPECT_EQ(found.empty(), c.allowed) << c.file << " including " << c.include;
     if (!found.empty()) {
       EXPECT_EQ(found[0].line, 2) << c.file << " including " << c.include;
+    }
+  }
+}
+
+TEST(Layering, SystemCodeAsksNoProcessorAndCallsNoPosix) {
+  const struct Case {
+    const char* file;
+    const char* line;
+    bool allowed;
+  } cases[] = {
+      {"chart/loader/byte_blocks.h", "#if defined(__SSE2__)", false},
+      {"chart/loader/event_pairs.cpp", "# ifdef __x86_64__", false},
+      {"sound/mixer.cpp", "#elif defined(__aarch64__) || defined(_M_X64)", false},
+      {"chart/loader/processor_forms.h", "#if defined(__x86_64__)", true},
+      {"platform/dsound/mixer.cpp", "#if defined(__SSE2__)", true},
+      {"video/dib.cpp", "#if defined(VELMORA_DEBUG)", true},
+      {"chart/loader/record_writes.h", "  __builtin_ia32_sfence();", false},
+      {"chart/loader/event_pairs.cpp", "__attribute__((target(\"ssse3\"))) void F();", false},
+      {"chart/loader/event_pairs.cpp", "  return __builtin_ctzll(mask) + __builtin_popcountll(mask);", true},
+      {"chart/loader/processor_forms.h", "  return __builtin_cpu_supports(\"avx\");", true},
+      {"chart/loader/chart_file_reader.cpp", "  if (view_.Open(fileno(file_))) {", false},
+      {"chart/loader/chart_file_reader.cpp", "  const void* lf = memrchr(at, '\\n', size);", false},
+      {"sound/wav_loader.cpp", "  ::close(fd);", false},
+      {"app/main.cpp", "  const int fd = open(path, O_RDONLY);", false},
+      {"platform/kernel32/file_view.cpp", "  fd_ = open(path.c_str(), O_RDONLY);", true},
+      {"sound/wav_loader.cpp", "  file.read(buffer, size); view->close(); Reader::open(name);", true},
+      {"chart/loader/chart_loader.cpp", "  std::fopen(path, \"rb\"); ReadOpen(x); reopen(y);", true},
+      {"chart/loader/chart_loader.cpp", "  // fileno(file) would do; \"open(\" too", true},
+      {"tools/velmora_dump.cpp", "  const int fd = fileno(stdout);", true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<IncludeViolation> found = CheckPlatformUse(c.file, std::string("// a file\n") + c.line + "\n");
+    EXPECT_EQ(found.empty(), c.allowed) << c.file << ": " << c.line;
+    if (!found.empty()) {
+      EXPECT_EQ(found[0].line, 2) << c.file << ": " << c.line;
     }
   }
 }
