@@ -34,6 +34,9 @@ struct HWND__;
 typedef HWND__* HWND;
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
+// A kernel object's handle (kernel32.h and its companions say which kinds exist here).
+typedef void* HANDLE;
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 // A COM interface or device identifier.
 struct GUID {
