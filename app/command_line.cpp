@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/chart_watch.h"
 #include "app/chart_random.h"
 #include "app/scroll_speed.h"
 #include "app/window/messages.h"
@@ -124,6 +125,12 @@ bool ForwardOnly(const char*, OptionContext& context) {
   return true;
 }
 
+// Watch mode belongs to the copy that plays: it is not forwarded.
+bool ApplyWatch(const char*, OptionContext& context) {
+  if (!context.bForward) TurnOnChartWatch();
+  return false;
+}
+
 bool ApplyX(const char* value, OptionContext& context) {
   context.place->nX = ReadCoordinate(value);
   return false;
@@ -148,6 +155,7 @@ constexpr OptionRule kOptions[] = {
     {'Q', ApplyQuit},
     {'R', ForwardOnly<WM_REMOTE_RESTART>},
     {'S', ForwardOnly<WM_REMOTE_STOP>},
+    {'W', ApplyWatch},
     {'X', ApplyX},
     {'Y', ApplyY},
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_globals.h"
+#include "app/chart_watch.h"
 #include "app/shut_down.h"
 #include "platform/user32/user32.h"
 #include "platform/winmm/winmm.h"
@@ -53,7 +54,9 @@ int RunMainLoop() {
   EnterMainLoop();
   CFrameCounter counter;
   int quitCode = 0;
-  while (!DispatchPendingMessages(&quitCode)) {
+  for (;;) {
+    WatchChart(g_hWnd);
+    if (DispatchPendingMessages(&quitCode)) break;
     DrawFrame(&counter);
     g_pDDraw->Present();
   }

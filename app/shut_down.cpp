@@ -1,6 +1,7 @@
 #include "app/shut_down.h"
 
 #include "app/app_globals.h"
+#include "app/chart_watch.h"
 #include "chart/chart.h"
 #include "platform/winmm/winmm.h"
 #include "playback/playback_state.h"
@@ -8,6 +9,7 @@
 #include "video/screen.h"
 
 void CleanupApp() {
+  StopChartWatch();
   ReleasePlayLists();
   ReleaseBarList();
   delete g_pBMS;

@@ -10,6 +10,8 @@ const char kPlayerUsage[] =
     "  -M SPEED    scroll speed, 0.1 to 8.0, two decimals cut; any other value gives 0.5\n"
     "  -X X -Y Y   the window's position on the screen, in pixels (-1: the system chooses)\n"
     "  -B VALUES   the values the chart's #RANDOM lines take in order, such as 2,1\n"
+    "  -W          watch the chart's file: reload it when it is saved, then play from the start\n"
+    "              measure\n"
     "  -D          obey no hand-over, and tell the running copies to obey none\n"
     "  -S  -R  -Q  handed over: stop, restart from the start measure, quit (-Q alone: end)\n"
     "  -h, --help  this text        --version  the version\n"

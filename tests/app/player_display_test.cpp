@@ -346,4 +346,18 @@ TEST_F(PlayerOnDisplay, ASecondStartNamingAnotherChartOpensItInTheRunningCopy) {
   EXPECT_TRUE(StillRunning(pid));
 }
 
+// Watch mode: the editor only saves (here by a rename over the chart, as many do), and the
+// copy started with -W shows the saved chart from its start measure.
+TEST_F(PlayerOnDisplay, WatchModeShowsASavedChart) {
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-W", "-N2", "-X0", "-Y0", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  ASSERT_EQ(WindowName(window), kChartTitle);
+  const Point origin = ClientOrigin(window);
+  std::rename(dir_.Write("song.bme.new", kOtherChart + std::string("#00211:01\n#00311:01\n")).c_str(), chart_.c_str());
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 2; })) << BarCounter(origin);
+  EXPECT_TRUE(StillRunning(pid));
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 // also in the slots above 575, the new chart from g_nStartMeasure; Cancel resuming; a failed
 // reload quitting before any frame; a cancelled dialog at start-up.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/chart_watch.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/win_main.h"
@@ -273,6 +275,38 @@ TEST(ReloadTest, AHandedOverPathOpensAnotherChart) {
     out += std::to_string(g_nStartMeasure) + " " + PlayerRig::Condition();
   });
   EXPECT_EQ(report, "marked; marked; marked; -(no genre)- Other  [(no artist)] ; marked; 1 Playing");
+}
+
+// Watch mode: a save of the chart (in place or renamed over it) reloads it and plays from the
+// start measure; another file of the folder, or a look with nothing new, changes nothing.
+TEST(ReloadTest, WatchModeReloadsTheChartWhenItIsSaved) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    const std::string song = WriteSoundChart(rig, "song.bme", "#TITLE First\n");
+    TurnOnChartWatch();
+    rig.Start(song);
+    g_nStartMeasure = 1;
+    const auto look = [&](const char* what) {
+      SetWindowTextA(g_hWnd, "marked");
+      for (int i = 0; i < 20 && rig.Title() == "marked"; ++i) {  // the folder's events come at once; a margin
+        WatchChart(g_hWnd);
+        if (rig.Title() == "marked") usleep(10000);
+      }
+      out += std::string(what) + ": " + rig.Title() + "; ";
+    };
+    look("nothing");
+    rig.Write("notes.txt", "not the chart");
+    look("another file");
+    rig.Write("song.bme", "#TITLE Saved\n#00111:01\n#00211:01\n");
+    look("saved");
+    out += std::to_string(g_nSeekOffset - g_pBarList[1].nTime) + " " + PlayerRig::Condition() + "; ";
+    rig.Write("song.tmp", "#TITLE Renamed\n#00111:01\n#00211:01\n");
+    std::rename(rig.dir.path().string().append("/song.tmp").c_str(), song.c_str());
+    look("renamed over");
+  });
+  EXPECT_EQ(report,
+            "nothing: marked; another file: marked; saved: -(no genre)- Saved  [(no artist)] ; -1 Playing; "
+            "renamed over: -(no genre)- Renamed  [(no artist)] ; ");
 }
 
 }  // namespace
