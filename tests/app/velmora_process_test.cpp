@@ -14,6 +14,18 @@
 
 namespace {
 
+// Whether the copy's window shows up (its socket in the runtime folder) within 10 s while the
+// copy runs.
+bool WindowAppears(ProgramRunner& runner, pid_t pid) {
+  const std::filesystem::path sockets = runner.folder() + "/velmora";
+  for (int waited = 0; waited < 10000 && runner.Running(pid); waited += 20) {
+    std::error_code ignored;
+    if (!std::filesystem::is_empty(sockets, ignored) && !ignored) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
 TEST(VelmoraProcessTest, WithoutADisplayItSaysSoAndEnds) {
   ProgramRunner runner;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) runner.SetEnv(name, "");
@@ -54,14 +66,7 @@ TEST(VelmoraProcessTest, InterruptAndTerminateEndIt) {
     ProgramRunner runner;
     TempDir dir;
     const pid_t pid = runner.Start({"-P", dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
-    const std::filesystem::path sockets = runner.folder() + "/velmora";
-    bool running = false;
-    for (int waited = 0; !running && waited < 10000; waited += 20) {
-      std::error_code ignored;
-      running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
-      usleep(20000);
-    }
-    ASSERT_TRUE(running) << "the player's window appears";
+    ASSERT_TRUE(WindowAppears(runner, pid)) << "the player's window appears";
     kill(pid, signal);
     const ProgramResult result = runner.Wait(pid, 5000);
     EXPECT_EQ(result.signal, signal) << strsignal(signal) << " ends the player: " << result.errors;
@@ -82,14 +87,7 @@ TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {
     ProgramRunner runner;
     runner.SetEnv("WINEPREFIX", prefix.path().string());
     const pid_t pid = runner.Start({"-P", path});
-    const std::filesystem::path sockets = runner.folder() + "/velmora";
-    bool running = false;
-    for (int waited = 0; !running && waited < 10000 && runner.Running(pid); waited += 20) {
-      std::error_code ignored;
-      running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
-      usleep(20000);
-    }
-    ASSERT_TRUE(running) << path << ": " << runner.Wait(pid, 0).errors;
+    ASSERT_TRUE(WindowAppears(runner, pid)) << path << ": " << runner.Wait(pid, 0).errors;
     EXPECT_EQ(runner.Run({"-Q"}).status, 1);
     const ProgramResult result = runner.Wait(pid, 5000);
     EXPECT_EQ(result.status, 0) << path << ": " << result.errors;
@@ -107,14 +105,7 @@ TEST(VelmoraProcessTest, ALostDisplayEndsItWithStatusThree) {
   runner.SetEnv("SDL_VIDEODRIVER", "x11");
   TempDir dir;
   const pid_t pid = runner.Start({"-P", dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
-  const std::filesystem::path sockets = runner.folder() + "/velmora";
-  bool running = false;
-  for (int waited = 0; !running && waited < 10000 && runner.Running(pid); waited += 20) {
-    std::error_code ignored;
-    running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
-    usleep(20000);
-  }
-  ASSERT_TRUE(running) << runner.Wait(pid, 0).errors;
+  ASSERT_TRUE(WindowAppears(runner, pid)) << runner.Wait(pid, 0).errors;
   kill(xvfb.pid(), SIGKILL);
   const ProgramResult result = runner.Wait(pid, 10000);
   EXPECT_EQ(result.status, 3) << result.errors;
