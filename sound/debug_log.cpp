@@ -31,6 +31,7 @@ const ResultName kResultNames[] = {
 
 thread_local bool t_muted = false;
 thread_local DebugLogRecorder* t_recorder = nullptr;
+thread_local DebugLogHold* t_hold = nullptr;
 
 }  // namespace
 
@@ -42,6 +43,19 @@ DebugLogRecorder::DebugLogRecorder() : outer_(t_recorder) { t_recorder = this; }
 
 DebugLogRecorder::~DebugLogRecorder() { t_recorder = outer_; }
 
+DebugLogHold::DebugLogHold() : outer_(t_hold) { t_hold = this; }
+
+DebugLogHold::~DebugLogHold() { t_hold = outer_; }
+
+// The lines go to the log itself, past any other hold alive, as if written now.
+void DebugLogHold::Write() {
+  DebugLogHold* const current = t_hold;
+  t_hold = nullptr;
+  for (const std::string& line : lines_) DebugLog("%s", line.c_str());
+  lines_.clear();
+  t_hold = current;
+}
+
 int DebugLog(const char* format, ...) {
   if (t_muted) return 1;
   char line[kDebugLogLineChars + 1];
@@ -49,6 +63,10 @@ int DebugLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (t_hold != nullptr) {
+    t_hold->lines_.emplace_back(line);
+    return 1;
+  }
   if (t_recorder != nullptr) t_recorder->lines_.emplace_back(line);
   OutputDebugStringA(line);
   return 1;

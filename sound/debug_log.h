@@ -46,3 +46,22 @@ class DebugLogRecorder {
   DebugLogRecorder* outer_;
   std::vector<std::string> lines_;
 };
+
+// Holds the lines DebugLog writes on the thread that makes it, for its lifetime, instead of
+// writing (or recording) them: an attempt whose failure a later one makes moot (a sound file
+// that is no WAV but loads as Ogg) leaves no line. Write sends the held lines to the log, in
+// order, past any other hold alive; what is not written is dropped with the hold.
+class DebugLogHold {
+ public:
+  DebugLogHold();
+  ~DebugLogHold();
+  DebugLogHold(const DebugLogHold&) = delete;
+  DebugLogHold& operator=(const DebugLogHold&) = delete;
+
+  void Write();
+
+ private:
+  friend int DebugLog(const char* format, ...);
+  DebugLogHold* outer_;
+  std::vector<std::string> lines_;
+};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel32/file_names.h"
+#include "sound/debug_log.h"
 #include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 
@@ -33,9 +34,18 @@ std::string SoundFileToLoad(const char* name) {
 int CDSBuffer::Load() {
   SetFileName(SoundFileToLoad(szFileName).c_str());
   if (LoadXA() == 0) return 0;
-  if (LoadWav() == 0) return 0;
+  DebugLogHold wavLines;
+  const int wav = LoadWav();
   // A WAV file that failed part-way keeps the buffer it made; it can still be played. On a
   // worker, a run that came to a decode step has done what it was for.
-  if (pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bDone)) return 1;
-  return LoadOtherFormat();
+  if (wav == 0 || pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bDone)) {
+    wavLines.Write();
+    return wav == 0 ? 0 : 1;
+  }
+  // The WAV loader's lines say why only when no loader takes the file.
+  DebugLogHold otherLines;
+  const int other = LoadOtherFormat();
+  if (other != 0) wavLines.Write();
+  otherLines.Write();  // after the WAV loader's, as they were written
+  return other;
 }

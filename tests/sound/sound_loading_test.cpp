@@ -26,7 +26,7 @@ TEST_F(SoundLoading, ChoosesTheLoaderByContentNotByName) {
   } cases[] = {
       {"xa-named.wav", XaTone(4410, 1, 22050), kSoundKindXa, ""},
       {"wav-named.xa", PcmWave(2, 44100, 16, ConstantPcm16(100, 5)), kSoundKindWav, ""},
-      {"ogg-named.wav", ogg, kSoundKindOther, "CDSBuffer::LoadWav WAVE not found\n"},
+      {"ogg-named.wav", ogg, kSoundKindOther, ""},  // the WAV loader's refusal is moot
   };
   for (const Case& c : cases) {
     log_.clear();
