@@ -16,23 +16,6 @@ constexpr int kNoDisplayStatus = 2;
 constexpr int kUsageStatus = 2;
 constexpr int kNotAnswered = -1;
 
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
-// Without a display the window system could only pretend; a chosen SDL video driver (dummy,
-// for headless runs) is taken as the user's intent.
-bool HasDisplayOrDriver() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
-
-// The display named in the environment, "" when only a driver was.
-std::string DisplayName() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (IsSet(name)) return std::getenv(name);
-  }
-  return "";
-}
-
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
@@ -72,15 +55,16 @@ int AnswerInfoOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int answered = AnswerInfoOptions(argc, argv);
   if (answered != kNotAnswered) return answered;
-  if (!HasDisplayOrDriver()) {
+  const UserDisplay display = UserAskDisplay();
+  if (!display.named) {
     std::fprintf(stderr,
                  "velmora needs a display (DISPLAY or WAYLAND_DISPLAY); to run headless, set SDL_VIDEODRIVER=dummy\n");
     return kNoDisplayStatus;
   }
   // A display that does not answer must not leave a copy playing with no window to show it.
-  const std::string failure = UserDisplayFailure();
-  if (!failure.empty()) {
-    std::fprintf(stderr, "velmora cannot open the display %s: %s\n", DisplayName().c_str(), failure.c_str());
+  if (!display.failure.empty()) {
+    std::fprintf(stderr, "velmora cannot open the display %s: %s\n", display.name.c_str(),
+                 display.failure.c_str());
     return kNoDisplayStatus;
   }
   std::string line = JoinArguments(argc, argv);

@@ -18,8 +18,17 @@ bool IsNullGuid(const GUID& guid) {
   return true;
 }
 
-const DSoundBackend* BackendForCurrentOutput() {
-  return DSoundCurrentOutput() == DSoundOutput::kDevice ? &kSdlAudioBackend : &kOfflineBackend;
+// The first backend that serves the output asked for and opens; DSERR_NODRIVER when none.
+HRESULT OpenBackend(DSoundDevice* device) {
+  const DSoundOutput output = DSoundCurrentOutput();
+  HRESULT opened = DSERR_NODRIVER;
+  for (const DSoundBackend* const* backend = kDSoundBackends; *backend != nullptr; ++backend) {
+    if (!(*backend)->serves(output)) continue;
+    device->backend = *backend;
+    opened = device->backend->open(device);
+    if (SUCCEEDED(opened)) return opened;
+  }
+  return opened;
 }
 
 }  // namespace
@@ -41,8 +50,7 @@ HRESULT DirectSoundCreate(const GUID* guid, IDirectSound** sound, void* outer) {
   DSoundDevice* device = new (std::nothrow) DSoundDevice;
   if (device == nullptr) return DSERR_OUTOFMEMORY;
   device->iface.device_ = device;
-  device->backend = BackendForCurrentOutput();
-  const HRESULT opened = device->backend->open(device);
+  const HRESULT opened = OpenBackend(device);
   if (FAILED(opened)) {
     delete device;
     return opened;

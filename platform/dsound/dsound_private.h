@@ -7,6 +7,7 @@
 //   mixer.cpp           the mix of playing voices into device frames
 //   sdl_output.cpp      backend: an SDL2 audio device that pulls the mix on its thread
 //   offline_output.cpp  backend: none; DSoundMixOffline pulls the mix
+//   backends.cpp        the backends in the order a new device tries them
 //   control.cpp         DSoundSetOutput, failure injection, the live-buffer count
 //
 // A frame is one sample for each channel. The device format is fixed: 44,100 Hz, 16-bit,
@@ -38,16 +39,25 @@ constexpr std::size_t kDeviceFrameBytes = 4;  // 16-bit stereo
 // by Play is heard within about that.
 constexpr std::size_t kMixChunkFrames = 512;
 
-struct DSoundSdlWatch;  // sdl_output.cpp
+// What a backend keeps of one device: the backend's own struct, derived from this one, which
+// its open makes and its close frees. Nothing outside the backend looks inside.
+struct DSoundBackendState {};
 
+// A backend, as DirectSoundCreate finds it in kDSoundBackends (backends.cpp): the first whose
+// probe serves the output asked for (DSoundSetOutput) and whose open succeeds plays the device.
 struct DSoundBackend {
-  // Starts pulling the mix of `device`; DSERR_NODRIVER when there is no output to open.
+  const char* name;
+  bool (*serves)(DSoundOutput output);
+  // Starts pulling the mix of `device`, setting device->backendState when the backend keeps
+  // any; DSERR_NODRIVER when there is no output to open.
   HRESULT (*open)(DSoundDevice* device);
-  // Returns once no mix of `device` runs and none will start.
+  // Returns once no mix of `device` runs and none will start; frees the backend's state.
   void (*close)(DSoundDevice* device);
 };
 extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
 extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
+// In the order they are tried, ended by a null.
+extern const DSoundBackend* const kDSoundBackends[];
 
 // A secondary buffer's own samples come from calloc: fresh memory arrives zeroed without a pass
 // over it, which matters for the many large buffers a chart creates at load. A block a caller
@@ -96,8 +106,7 @@ struct DSoundDevice {
   ULONG refs = 1;      // references to iface
   int holds = 1;       // one for iface while refs > 0, one for each live buffer
   const DSoundBackend* backend = nullptr;
-  std::uint32_t sdlDeviceId = 0;   // the SDL backend's open device; 0 otherwise
-  DSoundSdlWatch* sdlWatch = nullptr;  // the SDL backend's watch of that device; owned by it
+  DSoundBackendState* backendState = nullptr;  // the backend's own, while it is open
   DWORD cooperativeLevel = 0;      // 0 until SetCooperativeLevel
   DSoundVoice* primary = nullptr;  // the one primary buffer while it lives
 

@@ -18,9 +18,11 @@ void CloseOffline(DSoundDevice* device) {
   if (g_offlineDevice == device) g_offlineDevice = nullptr;
 }
 
+bool ServesOffline(DSoundOutput output) { return output == DSoundOutput::kOffline; }
+
 }  // namespace
 
-const DSoundBackend kOfflineBackend = {OpenOffline, CloseOffline};
+const DSoundBackend kOfflineBackend = {"offline", ServesOffline, OpenOffline, CloseOffline};
 
 std::size_t DSoundMixOffline(std::int16_t* interleaved, std::size_t frames) {
   std::lock_guard<std::mutex> hold(g_offlineMutex);

@@ -18,9 +18,10 @@
 
 #include "platform/dsound/dsound_private.h"
 
-// Lives from OpenSdl to CloseSdl. The watch thread alone changes the device's sdlDeviceId
-// while it runs; CloseSdl reads it after the thread has ended.
-struct DSoundSdlWatch {
+// The backend's state of one device, from OpenSdl to CloseSdl. The watch thread alone changes
+// deviceId while it runs; CloseSdl reads it after the thread has ended.
+struct SdlAudioState : DSoundBackendState {
+  std::uint32_t deviceId = 0;  // the open SDL audio device; 0 when none is
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;  // guarded by lock
@@ -28,6 +29,8 @@ struct DSoundSdlWatch {
 };
 
 namespace {
+
+SdlAudioState& StateOf(DSoundDevice* device) { return *static_cast<SdlAudioState*>(device->backendState); }
 
 // Often enough that a returning headset is heard again at once, rarely enough to cost nothing.
 constexpr auto kWatchPeriod = std::chrono::milliseconds(100);
@@ -63,7 +66,8 @@ bool DeviceGone(SDL_AudioDeviceID id) {
 // the new one while the lost one is open: when they list a device, the lost one is closed first
 // (SDL_CloseAudioDevice waits for a running callback), and until a device opens nothing pulls.
 bool ReopenLost(DSoundDevice* device) {
-  SDL_AudioDeviceID old = static_cast<SDL_AudioDeviceID>(device->sdlDeviceId);
+  SdlAudioState& state = StateOf(device);
+  SDL_AudioDeviceID old = static_cast<SDL_AudioDeviceID>(state.deviceId);
   SDL_AudioDeviceID id = OpenDefaultDevice(device);
   if (id == 0 && old != 0 && SDL_GetNumAudioDevices(0) > 0) {
     SDL_CloseAudioDevice(old);
@@ -71,22 +75,22 @@ bool ReopenLost(DSoundDevice* device) {
     id = OpenDefaultDevice(device);
   }
   if (id == 0) {
-    device->sdlDeviceId = old;
+    state.deviceId = old;
     return false;
   }
   if (old != 0) SDL_CloseAudioDevice(old);
-  device->sdlDeviceId = id;
+  state.deviceId = id;
   std::fprintf(stderr, "velmora: a sound device is back; sound is heard again\n");
   return true;
 }
 
 int SDLCALL Watch(void* data) {
   DSoundDevice* device = static_cast<DSoundDevice*>(data);
-  DSoundSdlWatch& watch = *device->sdlWatch;
+  SdlAudioState& watch = StateOf(device);
   bool lost = false;
   std::unique_lock<std::mutex> hold(watch.lock);
   while (!watch.wake.wait_for(hold, kWatchPeriod, [&] { return watch.stop; })) {
-    if (!lost && DeviceGone(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId))) {
+    if (!lost && DeviceGone(static_cast<SDL_AudioDeviceID>(watch.deviceId))) {
       lost = true;
       std::fprintf(stderr, "velmora: the sound device is gone; playing on without sound until one returns\n");
     } else if (lost && !DSoundDeviceSimulatedGone()) {
@@ -98,8 +102,10 @@ int SDLCALL Watch(void* data) {
 
 // SDL_CloseAudioDevice waits for a running callback and stops the audio thread.
 void CloseDevice(DSoundDevice* device) {
-  if (device->sdlDeviceId != 0) SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(device->sdlDeviceId));
-  device->sdlDeviceId = 0;
+  SdlAudioState* state = &StateOf(device);
+  if (state->deviceId != 0) SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(state->deviceId));
+  delete state;
+  device->backendState = nullptr;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -108,34 +114,34 @@ HRESULT OpenSdl(DSoundDevice* device) {
   // from ending the program: their default action stays.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
-  device->sdlDeviceId = OpenDefaultDevice(device);
-  if (device->sdlDeviceId == 0) {
-    CloseDevice(device);
+  SdlAudioState* state = new (std::nothrow) SdlAudioState;
+  if (state == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return DSERR_NODRIVER;
   }
-  device->sdlWatch = new (std::nothrow) DSoundSdlWatch;
-  if (device->sdlWatch != nullptr) {
-    device->sdlWatch->thread = SDL_CreateThread(Watch, "velmora sound watch", device);
-    if (device->sdlWatch->thread != nullptr) return DS_OK;
+  device->backendState = state;
+  state->deviceId = OpenDefaultDevice(device);
+  if (state->deviceId != 0) {
+    state->thread = SDL_CreateThread(Watch, "velmora sound watch", device);
+    if (state->thread != nullptr) return DS_OK;
   }
-  delete device->sdlWatch;
-  device->sdlWatch = nullptr;
   CloseDevice(device);
   return DSERR_NODRIVER;
 }
 
 void CloseSdl(DSoundDevice* device) {
+  SdlAudioState& state = StateOf(device);
   {
-    std::lock_guard<std::mutex> hold(device->sdlWatch->lock);
-    device->sdlWatch->stop = true;
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.stop = true;
   }
-  device->sdlWatch->wake.notify_one();
-  SDL_WaitThread(device->sdlWatch->thread, nullptr);
-  delete device->sdlWatch;
-  device->sdlWatch = nullptr;
+  state.wake.notify_one();
+  SDL_WaitThread(state.thread, nullptr);
   CloseDevice(device);
 }
 
+bool ServesDevice(DSoundOutput output) { return output == DSoundOutput::kDevice; }
+
 }  // namespace
 
-const DSoundBackend kSdlAudioBackend = {OpenSdl, CloseSdl};
+const DSoundBackend kSdlAudioBackend = {"sdl", ServesDevice, OpenSdl, CloseSdl};

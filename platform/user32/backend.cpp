@@ -1,48 +1,40 @@
-// The backend choice: SDL2 where a real video driver runs, else headless. Made once, on the
-// first call of the window system that needs it, and held for the process.
-#include <SDL.h>
-
-#include <cstring>
+// The backend choice: the first of kWindowBackends whose probe says it can run, made once, on
+// the first call of the window system that needs it, and held for the process.
 #include <string>
 
 #include "platform/user32/backend_private.h"
+#include "platform/user32/sdl_backend_private.h"
 #include "platform/user32/user32_control.h"
 
 namespace {
 
-// SDL's "dummy" and "offscreen" drivers run without a screen anyone sees.
-bool IsHeadlessDriver(const char* driver) {
-  return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
+bool AlwaysRuns(std::string&) { return true; }
+bool NamesNoDisplay(std::string&) { return false; }
 
-// SDL falls back to its offscreen driver by itself when no real one starts: only a headless
-// driver named in SDL_VIDEODRIVER is the user's choice.
-bool ChoseHeadlessDriver() {
-  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return chosen != nullptr && IsHeadlessDriver(chosen);
-}
+// In the order they are tried. A backend of its own (a Wayland window, say) goes before SDL's,
+// with a probe that says whether it can run here and what names its display.
+const WindowBackendEntry kWindowBackends[] = {
+    {"sdl", ProbeSdlVideo, SdlDisplayNamed, &kSdlWindowBackend},
+    {"headless", AlwaysRuns, NamesNoDisplay, &kHeadlessWindowBackend},
+};
 
 std::string g_displayFailure;  // why no display opened, when one was wanted
 
-bool OpenSdlVideo() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    g_displayFailure = SDL_GetError();
-    if (g_displayFailure.empty()) g_displayFailure = "no video driver started";
-    return false;
+// The headless backend always runs, so the walk ends at it at the latest.
+const WindowBackend& Choose() {
+  for (const WindowBackendEntry& entry : kWindowBackends) {
+    std::string failure;
+    const bool runs = entry.probe(failure);
+    if (g_displayFailure.empty()) g_displayFailure = failure;
+    if (runs) return *entry.table;
   }
-  if (!IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) CatchDisplayLoss();
-    return true;
-  }
-  if (!ChoseHeadlessDriver()) g_displayFailure = "no video driver reaches it";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return false;
+  return kHeadlessWindowBackend;
 }
 
 }  // namespace
 
 const WindowBackend& Backend() {
-  static const WindowBackend& chosen = OpenSdlVideo() ? kSdlWindowBackend : kHeadlessWindowBackend;
+  static const WindowBackend& chosen = Choose();
   return chosen;
 }
 
@@ -51,6 +43,18 @@ bool UserIsHeadless() { return Backend().headless; }
 std::string UserDisplayFailure() {
   Backend();
   return g_displayFailure;
+}
+
+UserDisplay UserAskDisplay() {
+  UserDisplay display;
+  for (const WindowBackendEntry& entry : kWindowBackends) {
+    if (entry.named(display.name)) {
+      display.named = true;
+      break;
+    }
+  }
+  if (display.named) display.failure = UserDisplayFailure();
+  return display;
 }
 
 int GetSystemMetrics(int index) {

@@ -1,9 +1,12 @@
 // Private to the window-system stand-in: the table of what a backend does for the layer. Two
 // backends exist: SDL2 (windows on a display) and headless (windows are records only); the one
-// the process uses is chosen once, on the first call that needs it (backend.cpp).
+// the process uses is the first of a named list whose probe says it can run, chosen once, on
+// the first call that needs it (backend.cpp). A backend keeps its own window behind each record
+// (WindowRecord::view, its own struct derived from BackendView).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/user32/window_private.h"
 
@@ -39,5 +42,15 @@ extern const WindowBackend kSdlWindowBackend;       // sdl_backend.cpp
 // On SDL's X11 driver: a lost display connection ends the process with status 3 and one line.
 void CatchDisplayLoss();  // display_loss.cpp
 extern const WindowBackend kHeadlessWindowBackend;  // headless_backend.cpp
+
+// One backend in the list that the choice walks: its name, its probe (whether it can run here;
+// else `failure` says why not when a display was wanted), whether the environment names a
+// display it reaches (the name in `display`, "" when only a driver was named), and its table.
+struct WindowBackendEntry {
+  const char* name;
+  bool (*probe)(std::string& failure);
+  bool (*named)(std::string& display);
+  const WindowBackend* table;
+};
 
 const WindowBackend& Backend();

@@ -30,7 +30,7 @@ int ScaleFromDisplay() {
   return std::clamp(std::min(bounds.w / kScaleStepWidth, bounds.h / kScaleStepHeight), 1, kMaxScale);
 }
 
-bool EnsureTexture(BackendView* view, int width, int height) {
+bool EnsureTexture(SdlView* view, int width, int height) {
   if (view->texture != nullptr && view->textureWidth == width && view->textureHeight == height) return true;
   if (view->texture != nullptr) SDL_DestroyTexture(view->texture);
   // RGB888 is a 32-bit 0x00RRGGBB word per pixel: the pictures' own format.
@@ -95,12 +95,12 @@ bool CreateView(HWND, WindowRecord& record) {
     SDL_DestroyWindow(window);
     return false;
   }
-  record.view = new BackendView{window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, false, false};
+  record.view = new SdlView{{}, window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, false, false};
   return true;
 }
 
 void DestroyView(WindowRecord& record) {
-  BackendView* view = record.view;
+  SdlView* view = SdlViewOf(record);
   if (view == nullptr) return;
   if (view->texture != nullptr) SDL_DestroyTexture(view->texture);
   SDL_DestroyRenderer(view->renderer);
@@ -110,7 +110,7 @@ void DestroyView(WindowRecord& record) {
 }
 
 void PlaceView(WindowRecord& record) {
-  BackendView* view = record.view;
+  SdlView* view = SdlViewOf(record);
   const RECT client = ClientRectOnScreen(record);
   const RECT old = view->client;
   if (client.left != old.left || client.top != old.top) SDL_SetWindowPosition(view->window, client.left, client.top);
@@ -132,7 +132,7 @@ void PlaceView(WindowRecord& record) {
 }
 
 void ShowPicture(WindowRecord& record, const std::uint32_t* pixels) {
-  BackendView* view = record.view;
+  SdlView* view = SdlViewOf(record);
   if (!EnsureTexture(view, record.pictureWidth, record.pictureHeight)) return;
   SDL_UpdateTexture(view->texture, nullptr, pixels, record.pictureWidth * 4);
   SDL_RenderClear(view->renderer);
@@ -140,20 +140,20 @@ void ShowPicture(WindowRecord& record, const std::uint32_t* pixels) {
   SDL_RenderPresent(view->renderer);
 }
 
-void SetTitle(WindowRecord& record, const char* titleUtf8) { SDL_SetWindowTitle(record.view->window, titleUtf8); }
+void SetTitle(WindowRecord& record, const char* titleUtf8) { SDL_SetWindowTitle(SdlViewOf(record)->window, titleUtf8); }
 
 void SetIcon(WindowRecord& record, const std::uint32_t* pixels) {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), kIconSizePixels,
                                                          kIconSizePixels, 32, kIconSizePixels * 4,
                                                          SDL_PIXELFORMAT_RGB888);
   if (icon == nullptr) return;
-  SDL_SetWindowIcon(record.view->window, icon);
+  SDL_SetWindowIcon(SdlViewOf(record)->window, icon);
   SDL_FreeSurface(icon);
 }
 
 void Minimize(WindowRecord& record, bool minimized) {
-  if (minimized) SDL_MinimizeWindow(record.view->window);
-  else SDL_RestoreWindow(record.view->window);
+  if (minimized) SDL_MinimizeWindow(SdlViewOf(record)->window);
+  else SDL_RestoreWindow(SdlViewOf(record)->window);
 }
 
 ScreenSize Size() {
@@ -176,7 +176,7 @@ int SdlScale() {
 
 HWND SdlWindowOf(Uint32 windowId) {
   for (const auto& entry : WindowRecords()) {
-    const BackendView* view = entry.second.view;
+    const SdlView* view = SdlViewOf(entry.second);
     if (view != nullptr && SDL_GetWindowID(view->window) == windowId) return reinterpret_cast<HWND>(entry.first);
   }
   return nullptr;

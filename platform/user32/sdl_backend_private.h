@@ -3,12 +3,14 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/user32/user32_control.h"
 #include "platform/user32/window_private.h"
 
 // One SDL window with a renderer and a streaming texture per window record. The picture is
 // shown enlarged by SdlScale() with nearest-neighbour pixels.
-struct BackendView {
+struct SdlView : BackendView {
   SDL_Window* window;
   SDL_Renderer* renderer;
   SDL_Texture* texture;  // null until the first picture; remade when the picture's size changes
@@ -18,6 +20,16 @@ struct BackendView {
   bool visible;
   bool topmost;
 };
+
+inline SdlView* SdlViewOf(const WindowRecord& record) { return static_cast<SdlView*>(record.view); }
+
+// Whether SDL's video starts on a driver that shows windows; else `failure` says why not when a
+// display was wanted. Quits what it started when it fails.
+bool ProbeSdlVideo(std::string& failure);
+
+// Whether the environment names a display that SDL's drivers reach (X11's or Wayland's), in
+// `display`, or a video driver of SDL's (the user's choice of a headless run, say).
+bool SdlDisplayNamed(std::string& display);
 
 // The whole factor (1 to 4) by which pictures are enlarged: VELMORA_SCALE when it is set to one
 // of these, else the largest that the display's size comfortably holds. Chosen once.

@@ -35,6 +35,15 @@ bool UserPresentsInSoftware();
 // although a display was asked for; "" when it started or a headless driver was chosen.
 std::string UserDisplayFailure();
 
+// The program's question of the window system before it starts: whether the environment names a
+// display (or a run without one that the user chose), which, and why it could not be opened.
+struct UserDisplay {
+  bool named = false;
+  std::string name;     // "" when only a headless run was chosen
+  std::string failure;  // UserDisplayFailure; "" when it opened or none was named
+};
+UserDisplay UserAskDisplay();
+
 // Pixels are 0x00RRGGBB, rows `pitchBytes` apart.
 //
 // A copy of width × height pixels onto the screen with its top-left at (x, y), which the

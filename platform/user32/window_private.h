@@ -10,7 +10,9 @@
 
 #include "platform/user32/user32.h"
 
-struct BackendView;  // a backend's own window (SDL); none headless
+// A backend's own window behind a record: each backend that makes one derives its own struct
+// from this and is alone in looking inside it (SDL: sdl_backend_private.h); none headless.
+struct BackendView {};
 
 // One entry of a window's system menu; text in the program's ANSI bytes, '&' before the
 // mnemonic.
