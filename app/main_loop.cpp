@@ -15,6 +15,10 @@
 namespace {
 constexpr int kFpsX = 433;  // three 6-pixel cells right of the background's FPS label
 constexpr int kFpsY = 270;
+// Messages dispatched before a frame is drawn at the latest. Another process's posts are
+// coalesced in the queue (one of each command), so this is more than a pass ever holds unless
+// messages keep coming, and then the frame is not starved by them.
+constexpr int kMessagesPerPass = 64;
 }  // namespace
 
 void EnterMainLoop() {
@@ -36,9 +40,15 @@ void DrawFrame(CFrameCounter* pCounter) {
   DrawGlyphText(*g_pDDraw, text, sizeof text, kFpsX, kFpsY, GlyphCopy::kOpaque);
 }
 
+// Once the main window is destroyed (its objects went with it) the pass draws nothing more and
+// waits for the quit message that the destruction posted.
 bool DispatchPendingMessages(int* pnQuitCode) {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+  for (int dispatched = 0;; ++dispatched) {
+    const bool drawable = g_pDDraw != nullptr;
+    if (drawable && (dispatched == kMessagesPerPass || !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE))) {
+      return false;
+    }
     if (GetMessageA(&message, nullptr, 0, 0) == 0) {
       CleanupApp();
       *pnQuitCode = static_cast<int>(message.wParam);
@@ -47,7 +57,6 @@ bool DispatchPendingMessages(int* pnQuitCode) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  return false;
 }
 
 int RunMainLoop() {

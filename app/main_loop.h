@@ -12,8 +12,8 @@ void EnterMainLoop();
 // One frame without Present: UpdatePlayback, a counter tick and the frame-rate digits.
 void DrawFrame(CFrameCounter* pCounter);
 
-// Dispatches every message pending now. True when the quit message came: CleanupApp has run
-// and *pnQuitCode holds the quit code.
+// Dispatches the messages pending now, at most 64 before the next frame. True when the quit
+// message came: CleanupApp has run and *pnQuitCode holds the quit code.
 bool DispatchPendingMessages(int* pnQuitCode);
 
 // EnterMainLoop, then passes until a quit request; returns its code.

@@ -60,8 +60,17 @@ void HoldIfPlaying() {
   if (g_bPlaying == 1) PausePlayback(0);
 }
 
-void OnCreate(HWND window, WPARAM, LPARAM) { AddMenuEntries(window); }
-void OnDestroy(HWND, WPARAM, LPARAM) { CleanupApp(); }
+void TakeRemoteCommands(HWND window);
+
+void OnCreate(HWND window, WPARAM, LPARAM) {
+  AddMenuEntries(window);
+  TakeRemoteCommands(window);
+}
+// The main loop ends at the quit message, and draws nothing more: its objects are gone.
+void OnDestroy(HWND, WPARAM, LPARAM) {
+  CleanupApp();
+  PostQuitMessage(0);
+}
 void OnClose(HWND, WPARAM, LPARAM) { PostQuitMessage(0); }
 
 // A change of z-order alone (the window raised or lowered) ends a hold: the frame press that
@@ -160,7 +169,10 @@ void OnKeyDown(HWND window, WPARAM key, LPARAM) {
     if (command.key == key) return command.run(window);
   }
 }
-void OnRemoteLock(HWND, WPARAM, LPARAM) { g_bIgnoreRemote = 1; }
+void OnRemoteLock(HWND window, WPARAM, LPARAM) {
+  g_bIgnoreRemote = 1;
+  TakeRemoteCommands(window);
+}
 
 struct Handler {
   UINT message;
@@ -190,6 +202,19 @@ constexpr Handler kHandlers[] = {
     {WM_COPYDATA, OnCopyData, true},
     {WM_REMOTE_LOCK, OnRemoteLock, false},
 };
+
+// Other processes reach the window with the program's remote commands and the lock only, and
+// with nothing once remote commands are ignored (-D or the lock): no system message (a close,
+// a key, a destroy) and no pointer comes from outside.
+void TakeRemoteCommands(HWND window) {
+  ChangeWindowMessageFilterEx(window, 0, MSGFLT_RESET, nullptr);
+  if (g_bIgnoreRemote != 0) return;
+  for (const Handler& handler : kHandlers) {
+    if (handler.bRemote || handler.message == WM_REMOTE_LOCK) {
+      ChangeWindowMessageFilterEx(window, handler.message, MSGFLT_ALLOW, nullptr);
+    }
+  }
+}
 
 }  // namespace
 

@@ -19,6 +19,7 @@ namespace {
 struct QueuedMessage {
   MSG message;
   bool fromInput;
+  bool fromOtherProcess;
   // A WM_COPYDATA sent from another process: handed to the procedure, never returned as a MSG.
   std::shared_ptr<const std::string> sentBytes;
 };
@@ -37,7 +38,14 @@ std::vector<Source> g_sources;
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool fromInput) {
   g_posted.push_back(
-      QueuedMessage{MSG{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}}, fromInput, nullptr});
+      QueuedMessage{MSG{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}}, fromInput, false, nullptr});
+}
+
+QueuedMessage* QueuedFromOtherProcess(HWND window, UINT message) {
+  const auto found = std::find_if(g_posted.begin(), g_posted.end(), [&](const QueuedMessage& q) {
+    return q.fromOtherProcess && q.message.hwnd == window && q.message.message == message;
+  });
+  return found != g_posted.end() ? &*found : nullptr;
 }
 
 // The record lives on this frame while the procedure runs; the entry has left the queue first,
@@ -71,7 +79,7 @@ void DrainReadySources() {
 
 void Gather() {
   Backend().pumpInput();
-  DrainReadySources();
+  if (!g_quitRequested) DrainReadySources();
 }
 
 bool Matches(const MSG& message, HWND window, UINT first, UINT last) {
@@ -117,9 +125,26 @@ void QueuePostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Post(window, message, wParam, lParam, true);
 }
 
+void QueuePostFromOtherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (QueuedMessage* queued = QueuedFromOtherProcess(window, message)) {
+    queued->message.wParam = wParam;
+    queued->message.lParam = lParam;
+    return;
+  }
+  Post(window, message, wParam, lParam, false);
+  g_posted.back().fromOtherProcess = true;
+}
+
 void QueueSendCopyData(HWND window, WPARAM sender, std::uintptr_t tag, const std::string& bytes) {
+  auto shared = std::make_shared<const std::string>(bytes);
+  if (QueuedMessage* queued = QueuedFromOtherProcess(window, WM_COPYDATA)) {
+    queued->message.wParam = sender;
+    queued->message.lParam = static_cast<LPARAM>(tag);
+    queued->sentBytes = std::move(shared);
+    return;
+  }
   g_posted.push_back(QueuedMessage{MSG{window, WM_COPYDATA, sender, static_cast<LPARAM>(tag), timeGetTime(), POINT{0, 0}},
-                                   false, std::make_shared<const std::string>(bytes)});
+                                   false, true, std::move(shared)});
 }
 
 void QueueAddSource(int fd, QueueSourceDrain drain, void* context) {

@@ -13,9 +13,15 @@ void QueuePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // takes the input itself (menus, boxes) sees these and only these as input.
 void QueuePostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Posts a message another process posted: when one of the same message for the same window
+// from another process is still queued, it takes the new parameters instead, so that a flood
+// of posts holds one entry per message.
+void QueuePostFromOtherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // WM_COPYDATA sent from another process: queued behind what was posted before it, then handed
 // to the window's procedure from inside PeekMessageA, GetMessageA or the modal loop, with
-// lParam pointing at a record of the bytes that lives for that call.
+// lParam pointing at a record of the bytes that lives for that call. One still queued for the
+// window takes the new bytes instead.
 void QueueSendCopyData(HWND window, WPARAM sender, std::uintptr_t tag, const std::string& bytes);
 
 // Another source the queue waits on beside input: whenever `fd` is readable, PeekMessageA,

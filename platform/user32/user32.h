@@ -12,6 +12,8 @@
 //   PostMessageA, SendMessageA, PeekMessageA (PM_NOREMOVE, PM_REMOVE), GetMessageA,
 //   TranslateMessage, DispatchMessageA, PostQuitMessage
 //   WM_COPYDATA          sent to a window of another process, its bytes travel with it
+//   ChangeWindowMessageFilterEx   which messages a window takes from other processes: unlike
+//                        Win32, none until allowed
 //   SetWindowTextA, GetWindowTextA   the program's ANSI text (GetACP, kernel32.h), shown as
 //                        UTF-8
 //   GetClassNameA, EnumWindows, FindWindowA   this process's windows and those of other
@@ -303,13 +305,29 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // gets them from inside that process's PeekMessageA or GetMessageA, in that order, as a sent
 // message. The sender does not wait for it: TRUE when it was sent, FALSE otherwise.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// ChangeWindowMessageFilterEx's actions. A window takes from other processes only the messages
+// allowed for it, and never one whose parameters would be pointers (WM_COPYDATA's bytes travel
+// with it); the others are dropped on receipt with a line on standard error (at most ten a
+// second, then a count). A message allowed again while an earlier one of it waits in the queue
+// replaces that one's parameters, so a flood of posts queues one of each. MSGFLT_RESET allows
+// nothing again. `status` may be null; its ExtStatus is set to 0.
+constexpr DWORD MSGFLT_RESET = 0;
+constexpr DWORD MSGFLT_ALLOW = 1;
+constexpr DWORD MSGFLT_DISALLOW = 2;
+struct CHANGEFILTERSTRUCT {
+  DWORD cbSize;
+  DWORD ExtStatus;
+};
+// FALSE for an unknown window, an unknown action, or a pointer message to allow.
+BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, CHANGEFILTERSTRUCT* status);
 // Window filter and message range: null and 0, 0 take every message.
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Waits until a message comes; 0 for WM_QUIT, -1 on a bad argument.
 BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
-// WM_QUIT is delivered after every message posted before it.
+// WM_QUIT is delivered after every message posted before it. From the request on, messages of
+// other processes are no longer taken in, so that a flood of them cannot hold the quit back.
 void PostQuitMessage(int exitCode);
 
 BOOL SetWindowTextA(HWND window, LPCSTR text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct WindowRecord {
   bool minimized;
   bool destroying;    // WM_DESTROY is on its way; a second DestroyWindow does nothing
   BackendView* view;  // null when headless
+  std::set<UINT> takenFromOtherProcesses;  // ChangeWindowMessageFilterEx; empty: none
 };
 
 // ---- Window records (window.cpp) ----

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "platform/user32/runtime_dir_private.h"
 #include "platform/user32/user32_control.h"
 #include "platform/user32/window_datagram_private.h"
+#include "platform/user32/window_private.h"
 #include "platform/user32/window_socket_name_private.h"
 
 namespace {
@@ -94,31 +97,76 @@ int BindOwnSocket(const sockaddr_un& address) {
   return fd;
 }
 
+// Drop lines, at most kDropLinesPerSecond in a second: a flood of refused datagrams would
+// otherwise write a line for each. The first line of the next second says how many went
+// unreported.
+constexpr int kDropLinesPerSecond = 10;
+
+struct DropLines {
+  std::chrono::steady_clock::time_point secondStart;
+  int written = 0;  // in the second from secondStart
+  unsigned long unreported = 0;
+};
+DropLines g_dropLines;
+
+void WriteDropLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WriteDropLine(const char* format, ...) {
+  const auto now = std::chrono::steady_clock::now();
+  if (g_dropLines.written == 0 || now - g_dropLines.secondStart >= std::chrono::seconds(1)) {
+    if (g_dropLines.unreported > 0) {
+      std::fprintf(stderr, "velmora: %lu more window messages dropped\n", g_dropLines.unreported);
+    }
+    g_dropLines = DropLines{now, 0, 0};
+  }
+  if (g_dropLines.written == kDropLinesPerSecond) {
+    ++g_dropLines.unreported;
+    return;
+  }
+  ++g_dropLines.written;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
 void ReportDropped(DatagramReceive result, const ReceivedDatagram& received) {
   if (result == DatagramReceive::kOtherUser) {
-    std::fprintf(stderr, "velmora: dropped a window message from uid %lu, not this user\n",
-                 static_cast<unsigned long>(received.senderUid));
+    WriteDropLine("velmora: dropped a window message from uid %lu, not this user\n",
+                      static_cast<unsigned long>(received.senderUid));
   } else if (result == DatagramReceive::kNoCredentials) {
-    std::fprintf(stderr, "velmora: dropped a window message without its sender's credentials\n");
+    WriteDropLine("velmora: dropped a window message without its sender's credentials\n");
   } else {
-    std::fprintf(stderr, "velmora: dropped a window message of %ld bytes (a message is %zu)\n", received.sizeBytes,
-                 sizeof(WindowDatagram));
+    WriteDropLine("velmora: dropped a window message of %ld bytes (a message is %zu)\n", received.sizeBytes,
+                      sizeof(WindowDatagram));
   }
+}
+
+// Only what the window allowed from other processes is taken: system messages (a close, a key,
+// a destroy) and anything whose parameters would be pointers never arrive from outside.
+bool TakesFromOtherProcesses(HWND window, UINT message) {
+  const WindowRecord* record = FindWindowRecord(window);
+  return record != nullptr && record->takenFromOtherProcesses.count(message) != 0;
 }
 
 void Deliver(const OwnSocket& own, const WindowDatagram& datagram, const std::string& payload) {
   if (datagram.target != own.handle) {
-    std::fprintf(stderr, "velmora: dropped a window message for window %016llX, which is not here\n",
-                 static_cast<unsigned long long>(datagram.target));
+    WriteDropLine("velmora: dropped a window message for window %016llX, which is not here\n",
+                      static_cast<unsigned long long>(datagram.target));
     return;
   }
   const HWND window = HandleWindow(own.handle);
+  if (!TakesFromOtherProcesses(window, datagram.message)) {
+    WriteDropLine("velmora: dropped window message 0x%04X from another process, which the window does not take\n",
+                      static_cast<unsigned>(datagram.message));
+    return;
+  }
   if (datagram.message == WM_COPYDATA) {
     QueueSendCopyData(window, static_cast<WPARAM>(datagram.wParam), static_cast<std::uintptr_t>(datagram.lParam),
                       payload);
     return;
   }
-  QueuePost(window, datagram.message, static_cast<WPARAM>(datagram.wParam), static_cast<LPARAM>(datagram.lParam));
+  QueuePostFromOtherProcess(window, datagram.message, static_cast<WPARAM>(datagram.wParam),
+                            static_cast<LPARAM>(datagram.lParam));
 }
 
 void DrainOwnSocket(void* context) {
@@ -232,6 +280,17 @@ BOOL SendToPeer(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const s
 }  // namespace
 
 void UserShareWindowsWithOtherProcesses(bool shared) { g_shareWindows = shared; }
+
+BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, CHANGEFILTERSTRUCT* status) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (record == nullptr || action > MSGFLT_DISALLOW) return FALSE;
+  if (action == MSGFLT_ALLOW && MessageHasPointers(message) && message != WM_COPYDATA) return FALSE;
+  if (action == MSGFLT_RESET) record->takenFromOtherProcesses.clear();
+  if (action == MSGFLT_ALLOW) record->takenFromOtherProcesses.insert(message);
+  if (action == MSGFLT_DISALLOW) record->takenFromOtherProcesses.erase(message);
+  if (status != nullptr) status->ExtStatus = 0;
+  return TRUE;
+}
 
 bool RegistryAddWindow(HWND window, const char* className) {
   if (!g_shareWindows) return false;

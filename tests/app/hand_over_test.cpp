@@ -73,6 +73,41 @@ TEST(HandOverTest, BetweenProcesses) {
   // The runner kills and reaps both.
 }
 
+HWND RunningCopy() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM context) {
+        char name[64] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (std::string(name) == "Velmora_QX") *reinterpret_cast<HWND*>(context) = window;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Another process reaches the copy with its remote commands only: a close, a destroy, an
+// Escape key or the system menu's Close from outside are dropped where they arrive.
+TEST(HandOverTest, SystemMessagesFromAnotherProcessAreDropped) {
+  ProgramRunner runner;
+  setenv("XDG_RUNTIME_DIR", runner.folder().c_str(), 1);
+  TempDir dir;
+  const pid_t copy = runner.Start({dir.Write("song.bme", "#TITLE Song\n#00011:01\n#00211:01\n").string()});
+  ASSERT_TRUE(WaitForCopies(1)) << runner.Wait(copy, 1000).errors;
+  const HWND window = RunningCopy();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(PostMessageA(window, WM_DESTROY, 0, 0));
+  EXPECT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0));
+  EXPECT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+  EXPECT_TRUE(StillRunning(runner, copy));
+  EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+  const ProgramResult result = runner.Wait(copy, kStartMs);
+  EXPECT_EQ(result.status, 0) << "the quit command still ends it";
+  EXPECT_NE(result.errors.find("dropped window message 0x0002 from another process"), std::string::npos)
+      << result.errors;
+}
+
 // A chart path that cannot be handed over is refused with one line, and nothing reaches the
 // running copy: its chart would not be the one the second start named.
 TEST(HandOverTest, APathThatCannotBeHandedOverIsRefused) {

@@ -118,3 +118,24 @@ TEST(MainLoopTest, QuitEndsTheLoopAndReleasesEverything) {
 }
 
 }  // namespace
+
+// WM_DESTROY however it comes (a posted one, as a stray datagram once brought; the window
+// destroyed by hand) releases everything and ends the loop with a quit's status, drawing no
+// frame with what it released, even with more messages behind it.
+TEST(MainLoopTest, DestructionEndsTheLoopAsAQuitDoes) {
+  for (const bool byHand : {false, true}) {
+    const std::string report = RunIsolated([&](std::string& out) {
+      PlayerRig rig;
+      rig.Start(WriteSoundChart(rig, "song.bme", ""));
+      if (byHand) {
+        DestroyWindow(g_hWnd);
+      } else {
+        PostMessageA(g_hWnd, WM_DESTROY, 0, 0);
+      }
+      for (int i = 0; i < 100; ++i) PostMessageA(g_hWnd, WM_KEYDOWN, VK_SPACE, 0);
+      out = "exit " + std::to_string(RunMainLoop());
+      out += g_pBMS == nullptr && g_pDSound == nullptr && g_pDDraw == nullptr ? ", released" : ", kept";
+    });
+    EXPECT_EQ(report, "exit 0, released") << (byHand ? "DestroyWindow" : "a posted WM_DESTROY");
+  }
+}

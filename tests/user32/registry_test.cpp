@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -113,9 +114,21 @@ class Peer {
   int output_ = -1;
 };
 
+// The messages the peer posts (WM_USER + i for i below 1100) and WM_COPYDATA: a window takes
+// only what it allowed from other processes.
+void TakePeerMessages(HWND window) {
+  for (UINT message = WM_USER; message < WM_USER + 1100; ++message) {
+    ASSERT_TRUE(ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr));
+  }
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(window, WM_COPYDATA, MSGFLT_ALLOW, nullptr));
+}
+
 HWND MakeWindow(const char* className) {
   RegisterPlainWindowClass(className);  // taken already when an earlier test of this process made it
-  return CreateWindowExA(0, className, "registry", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND window =
+      CreateWindowExA(0, className, "registry", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  if (window != nullptr) TakePeerMessages(window);
+  return window;
 }
 
 std::vector<std::pair<HWND, std::string>> ListWindows() {
@@ -239,6 +252,7 @@ TEST_F(Registry, PostsFromAnotherProcessAreDispatchedWhileAMessageBoxShows) {
   const HWND owner = CreateWindowExA(0, kOwnerClass, "owner", WS_POPUP | WS_VISIBLE, 10, 10, 460, 300, nullptr,
                                      nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
+  TakePeerMessages(owner);
   SetMessageBoxesDrawnHeadless(true);
   g_boxOwnerSaw.clear();
   Peer sender({"post", kOwnerClass, "1", "2"});
@@ -270,6 +284,7 @@ TEST_F(Registry, CopyDataFromAnotherProcessReachesTheProcedureInOrder) {
   const HWND window = CreateWindowExA(0, kCopyClass, "copy", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
                                       nullptr);
   ASSERT_NE(window, nullptr);
+  TakePeerMessages(window);
   g_copyWindowSaw.clear();
   Peer sender({"copy", kCopyClass, "/home/me/song \\ one.bme"});
   EXPECT_EQ(sender.Wait(), 0) << "sent, and one byte over the limit refused";
@@ -336,6 +351,71 @@ TEST_F(Registry, WhatIsNotAMessageForTheWindowIsDroppedWithOneLineEach) {
   }
   ASSERT_EQ(send(fd, &good, sizeof good, 0), static_cast<ssize_t>(sizeof good));
   EXPECT_EQ(NextUserMessage(window_).message, good.message) << "a good datagram still comes after the dropped ones";
+  close(fd);
+}
+
+// What another process may not send: system messages (a close, a destroy, a key, a system
+// command, a pointer that the procedure would follow) whatever their sender, anything not
+// allowed, and after a reset nothing at all. Each is dropped where it arrives.
+TEST_F(Registry, OnlyWhatTheWindowAllowsComesFromAnotherProcess) {
+  const int fd = ConnectToWindow();
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(ChangeWindowMessageFilterEx(window_, WM_WINDOWPOSCHANGING, MSGFLT_ALLOW, nullptr))
+      << "a message whose lParam is a pointer cannot be allowed";
+  const UINT refused[] = {WM_CLOSE, WM_DESTROY, WM_KEYDOWN, WM_SYSCOMMAND, WM_WINDOWPOSCHANGING, WM_USER + 2000};
+  for (const UINT message : refused) {
+    const WindowDatagram datagram{HandleValue(window_), message, 0, SC_CLOSE, 0x1234};
+    ASSERT_EQ(send(fd, &datagram, sizeof datagram, 0), static_cast<ssize_t>(sizeof datagram));
+  }
+  ASSERT_TRUE(ChangeWindowMessageFilterEx(window_, 0, MSGFLT_RESET, nullptr));
+  const WindowDatagram once{HandleValue(window_), WM_USER + 1, 0, 1, 1};
+  ASSERT_EQ(send(fd, &once, sizeof once, 0), static_cast<ssize_t>(sizeof once));
+  testing::internal::CaptureStderr();
+  MSG message{};
+  const bool any = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) == TRUE;
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(any) << "message 0x" << std::hex << message.message << " arrived";
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 7) << said;
+  EXPECT_NE(said.find("0x0010 from another process"), std::string::npos) << said;
+  close(fd);
+}
+
+// A flood of posts queues one of each message, with the newest parameters; its drop lines
+// are a few a second; and a quit request takes no more in, so that it comes.
+TEST_F(Registry, AFloodFromAnotherProcessQueuesOneOfEachAndCannotHoldAQuitBack) {
+  const int fd = ConnectToWindow();
+  ASSERT_GE(fd, 0);
+  int sent = 0;
+  WPARAM newest[2] = {};
+  for (int i = 0; i < 60; ++i) {
+    const WindowDatagram seek{HandleValue(window_), WM_USER + 5 + static_cast<UINT>(i % 2), 0,
+                              static_cast<std::uint64_t>(i), 0};
+    const WindowDatagram refused{HandleValue(window_), WM_CLOSE, 0, 0, 0};
+    if (send(fd, &seek, sizeof seek, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof seek)) {
+      ++sent;
+      newest[i % 2] = static_cast<WPARAM>(i);
+    }
+    send(fd, &refused, sizeof refused, MSG_DONTWAIT);
+  }
+  ASSERT_GT(sent, 4) << "the kernel queued a few at least";
+  testing::internal::CaptureStderr();
+  std::vector<std::pair<UINT, WPARAM>> taken;
+  MSG message{};
+  while (PeekMessageA(&message, window_, 0, 0, PM_REMOVE)) taken.emplace_back(message.message, message.wParam);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(taken.size(), 2u) << "one of each of the two messages";
+  EXPECT_EQ(taken[0].first, WM_USER + 5);
+  EXPECT_EQ(taken[1].first, WM_USER + 6);
+  EXPECT_EQ(taken[0].second, newest[0]) << "each with the newest parameters";
+  EXPECT_EQ(taken[1].second, newest[1]);
+  EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 10) << said;
+
+  PostQuitMessage(3);
+  const WindowDatagram late{HandleValue(window_), WM_USER + 7, 0, 0, 0};
+  ASSERT_EQ(send(fd, &late, sizeof late, 0), static_cast<ssize_t>(sizeof late));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT)) << "the post after the request waits";
+  EXPECT_EQ(NextUserMessage(window_).message, WM_USER + 7) << "and comes once the quit is taken";
   close(fd);
 }
 
