@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_globals.h"
@@ -13,6 +15,8 @@
 #include "app/main_loop.h"
 #include "app/win_main.h"
 #include "app/window/messages.h"
+#include "platform/dsound/dsound_control.h"
+#include "sound/sound_buffer.h"
 #include "chart/chart.h"
 #include "platform/user32/user32_control.h"
 #include "playback/playback_state.h"
@@ -20,6 +24,8 @@
 #include "tests/app/fake_chooser.h"
 #include "tests/app/isolated.h"
 #include "tests/app/player_rig.h"
+#include "tests/support/riff.h"
+#include "tests/support/temp_dir.h"
 #include "video/screen.h"
 
 namespace {
@@ -307,6 +313,73 @@ TEST(ReloadTest, WatchModeReloadsTheChartWhenItIsSaved) {
   EXPECT_EQ(report,
             "nothing: marked; another file: marked; saved: -(no genre)- Saved  [(no artist)] ; -1 Playing; "
             "renamed over: -(no genre)- Renamed  [(no artist)] ; ");
+}
+
+// A 22,050 Hz 16-bit mono WAV of `frames` samples of `value`: rewritten with another value it
+// keeps its size.
+std::string FlatWav(int frames, int value) {
+  std::string samples;
+  for (int i = 0; i < frames; ++i) samples += Le16(static_cast<std::uint16_t>(value));
+  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 22050, 16)) + Chunk("data", samples));
+}
+
+// The bytes of the sound in a slot, hashed; "-" for an empty slot.
+std::string SlotBytes(int slot) {
+  const CDSBuffer* sound = g_pDSound->pBuffer[slot];
+  const BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (sound == nullptr || sound->pDSB == nullptr || DSoundReadBufferBytes(sound->pDSB, &bytes, &size) != DS_OK) {
+    return "-";
+  }
+  return std::to_string(std::hash<std::string>()(std::string(reinterpret_cast<const char*>(bytes), size)));
+}
+
+// A chart saved again with its sounds as they were, but one: the reload keeps the decoded
+// sound of each unchanged file (kept.wav is rewritten behind the reload's back with its size and
+// time, so a decode would show its new bytes) and reads the changed one again, with the slots'
+// bytes and the log lines of a fresh load of the same files.
+TEST(ReloadTest, AReloadKeepsTheDecodedSoundsOfUnchangedFiles) {
+  TempDir dir;
+  const std::filesystem::path kept = dir.Write("kept.wav", FlatWav(2000, 1000));
+  dir.Write("changed.wav", FlatWav(2000, 2000));
+  dir.Write("broken.wav", "not a sound file, which each load logs");
+  constexpr const char* kSounds = "#WAV01 kept.wav\n#WAV02 changed.wav\n#WAV03 KEPT.WAV\n#WAV04 broken.wav\n#WAV05 gone.wav\n";
+  const std::string chart = dir.Write("song.bme", kSounds + std::string("#00111:0102\n#00211:030405\n")).string();
+  const auto describe = [](std::string& out, const std::string& log) {
+    out += SlotBytes(1) + " " + SlotBytes(2) + " " + SlotBytes(3) + "\n" + log;
+  };
+  std::string keptBefore;
+  const std::string reloaded = RunIsolated([&](std::string& out) {
+    PlayerRig rig;
+    rig.Start(chart);
+    const std::string original = SlotBytes(1);
+    const auto time = std::filesystem::last_write_time(kept);
+    dir.Write("kept.wav", FlatWav(2000, 3000));
+    std::filesystem::last_write_time(kept, time);
+    dir.Write("changed.wav", FlatWav(2500, 4000));
+    dir.Write("song.bme", kSounds + std::string("#00111:01\n#00212:02030405\n"));
+    rig.log.clear();
+    rig.Post(WM_REMOTE_SEEK, 1);
+    out += SlotBytes(1) == original && SlotBytes(3) == original ? "kept " : "decoded again ";
+    describe(out, rig.log.text());
+  });
+  const std::string fresh = RunIsolated([&](std::string& out) {
+    PlayerRig rig;
+    rig.Start(rig.Write("empty.bme", "#00111:00\n"));
+    rig.log.clear();
+    SendChartPath(chart);
+    out += "kept ";
+    describe(out, rig.log.text());
+  });
+  // The fresh load reads kept.wav's new bytes; the rest is the same.
+  const auto withoutKept = [](std::string text) {
+    const std::size_t first = text.find(' '), second = text.find(' ', first + 1);
+    const std::size_t third = text.find(' ', second + 1), end = text.find('\n');
+    return text.substr(0, first) + text.substr(second, third - second) + text.substr(end);
+  };
+  EXPECT_EQ(reloaded.substr(0, 5), "kept ") << reloaded;
+  EXPECT_EQ(withoutKept(reloaded), withoutKept(fresh));
+  EXPECT_NE(fresh.find("WAVE not found"), std::string::npos) << "the log lines compared: " << fresh;
 }
 
 }  // namespace
