@@ -360,4 +360,108 @@ TEST_F(PlayerOnDisplay, WatchModeShowsASavedChart) {
   EXPECT_TRUE(StillRunning(pid));
 }
 
+// ----- charts as they are written today: long notes, #RANDOM, stops -----
+
+// The client area's playfield (both players' lanes, left of the image area) in the last
+// screenshot.
+PixelImage Playfield(const PixelImage& shot, Point origin) {
+  return Crop(shot, origin.x, origin.y, playfield::kImageAreaX, kClientHeight);
+}
+
+// At 1 BPM the picture stands still while it is looked at: waiting at chart time 0, measure 1
+// starts 64 pixels above the judge line, and its long note in lane 1 (white, x 28) runs from
+// there half a measure up.
+TEST_F(PlayerOnDisplay, ALongNoteShowsAsABarInItsLanesColour) {
+  const std::string chart = dir_.Write("long.bme", "#BPM 1\n#00151:0001\n#00251:01\n").string();
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", chart}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  const Point origin = ClientOrigin(window);
+  ASSERT_TRUE(TakeScreenshot());
+  const int head = playfield::kJudgeY - 64 - 32;  // measure 1's middle
+  const int tail = head - 32;                     // measure 2's line
+  const int x = origin.x + playfield::kLanes[0].nX1P;
+  for (int y = tail + 4; y < head; ++y) {
+    ASSERT_EQ(shot_.at(x + 4, origin.y + y), 0xFFFFFFu) << "white inside the bar at row " << y;
+    ASSERT_EQ(shot_.at(x, origin.y + y), 0x808080u) << "a grey side at row " << y;
+  }
+  const std::vector<int> notes = NoteRows(origin, 0);
+  EXPECT_EQ(notes, (std::vector<int>{tail, head})) << "the tail's note tops the bar, the head's closes it";
+}
+
+// The loudest sample of the raw 16-bit mix in the file.
+int MixPeak(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  return peak;
+}
+
+// A fifth of a second of a square wave of the given level, 44,100 Hz 16-bit mono.
+std::string SquareWave(int level) {
+  std::string samples;
+  for (int i = 0; i < 8820; ++i) samples += Le16(static_cast<std::uint16_t>(i / 50 % 2 == 0 ? level : -level));
+  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
+}
+
+// Two branches sound a note at the same moment, one loud, one soft: with -B the copy plays the
+// chosen branch's alone (both together would mix louder than either), and its title says so.
+TEST_F(PlayerOnDisplay, ARandomChartPlaysOneBranchsKeysoundOnly) {
+  dir_.Write("loud.wav", SquareWave(12000));
+  dir_.Write("soft.wav", SquareWave(4000));
+  const std::string chart = dir_.Write("random.bme",
+                                       "#BPM 240\n#WAV01 loud.wav\n#WAV02 soft.wav\n#RANDOM 2\n#IF 1\n#00111:01\n"
+                                       "#ELSE\n#00111:02\n#ENDIF\n#ENDRANDOM\n#00211:00\n#00311:00\n")
+                                .string();
+  const struct {
+    const char* option;
+    int low;
+    int high;
+  } choices[] = {{"-B1", 11000, 13000}, {"-B2", 3500, 4500}};
+  for (int copy = 0; copy < 2; ++copy) {
+    const auto& choice = choices[copy];
+    SCOPED_TRACE(choice.option);
+    pid_t pid = -1;
+    const std::string window = StartCopy({"-X0", "-Y0", "-P", choice.option, chart}, &pid);
+    ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+    EXPECT_EQ(WindowName(window), std::string("-(no genre)- (no title)  [(no artist)] #RANDOM ") + (choice.option + 2) + " ");
+    const std::string mix = MixFile(copy);
+    EXPECT_TRUE(Eventually([&] { return MixHasSound(mix); })) << "measure 1's note reaches the sound device";
+    std::this_thread::sleep_for(400ms);  // the whole fifth of a second of it
+    const int peak = MixPeak(mix);
+    EXPECT_GE(peak, choice.low);
+    EXPECT_LE(peak, choice.high) << "one branch's sound, not both";
+    EXPECT_EQ(runner_.Run({"-Q"}).status, 1);
+    EXPECT_EQ(runner_.Wait(pid, kStartMs).status, 0);
+  }
+}
+
+// A stop of eight seconds on measure 1's line (at 120 BPM, four whole notes): the picture moves
+// before it, stands still through it while the Time counter runs on.
+TEST_F(PlayerOnDisplay, AStopFreezesTheScrollWhileTheTimeRuns) {
+  const std::string chart =
+      dir_.Write("stop.bme", "#BPM 120\n#STOP01 768\n#00109:01\n#00111:0101\n#00211:01010101\n#00311:01\n").string();
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", "-P", chart}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  const Point origin = ClientOrigin(window);
+  const auto seconds = [&] { return DigitAt(origin, playfield::kTimeSecondsX, playfield::kTimeCounterY); };
+  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() == 1; })) << seconds();
+  const PixelImage before = Playfield(shot_, origin);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(TakeScreenshot());
+  EXPECT_NE(Playfield(shot_, origin).pixels, before.pixels) << "the picture scrolls before the stop";
+
+  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() == 4; })) << seconds();
+  const PixelImage held = Playfield(shot_, origin);
+  std::this_thread::sleep_for(2000ms);
+  ASSERT_TRUE(TakeScreenshot());
+  EXPECT_EQ(seconds(), 6) << "the Time counter runs on through the stop";
+  EXPECT_EQ(ComparePixels(held, Playfield(shot_, origin)), "") << "the picture stands still through the stop";
+  EXPECT_EQ(BarCounter(origin), 1);
+}
+
 }  // namespace
