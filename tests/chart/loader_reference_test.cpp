@@ -32,14 +32,14 @@ const char kImage[] =
 
 // Random charts whose measures mix line lengths whose grids are fine (primes against 192, and
 // lengths whose grid passes the finest), whose lists are large enough for radix passes, whose
-// channels come in any order, whose lines may lie in branches of #RANDOM blocks, and whose values
-// and lines are often broken.
+// channels come in any order, whose lines may lie in branches of #RANDOM blocks, a third of which
+// end long notes with an #LNOBJ id, and whose values and lines are often broken.
 std::string MixedChart(unsigned seed) {
   std::mt19937 random(seed);
   const auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
   static const char* const kEnds[] = {"\r\n", "\n", "\r\n", "\r\r\n", "\n\n\r", "\t comment\n", "\n"};
   static const int kChannels[] = {0x01, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09, 0x11, 0x12, 0x13,
-                                  0x16, 0x19, 0x21, 0x29, 0x31, 0x49, 0x05, 0x51, 0x99};
+                                  0x16, 0x19, 0x21, 0x29, 0x31, 0x49, 0x05, 0x51, 0x99, 0x52, 0x61};
   static const int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 11, 12, 16, 48, 64, 96, 192, 192, 384, 997, 991};
   static const char* const kNumbers[] = {"0.75", "1.5", "0", "-1", "abc", "1e400", "0.001", "2"};
   static const char* const kControl[] = {"#RANDOM 2", "#IF 1", "#IF 2", "#ELSE", "#ENDIF", "#ENDRANDOM",
@@ -48,7 +48,7 @@ std::string MixedChart(unsigned seed) {
   std::string text = "#TITLE mixed " + std::to_string(seed) + "\n#BPM " + std::to_string(90 + seed % 120) +
                      "\n#WAV01 a.wav\n#WAV02 b.wav\n#WAV0Z z.wav\n#WAVZZ last.wav\n#BMP01 a.bmp\n"
                      "#BMP02 missing.bmp\n#BMP03 a.bmp\n#BGA03 01 0 0 1 1 10 10\n#BPM01 180\n#BPMZZ 0\n"
-                     "#STOP01 48\n#STOP02 1.5\n#STOP03 0\n";
+                     "#STOP01 48\n#STOP02 1.5\n#STOP03 0\n" + std::string(seed % 3 == 0 ? "#LNOBJ 0Z\n" : "");
   const int measures = 2 + static_cast<int>(random() % 12);
   const int lines = 20 + static_cast<int>(random() % 80);
   for (int i = 0; i < lines; ++i) {

@@ -107,14 +107,16 @@ class Reference {
       if (kind == Kind::kHeader) RunStoringCommand(chart, state, line->text.c_str(), line->text.size());
       if (kind == Kind::kChannel) Store(channel);
     }
-    for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bpm, &out_.bga, &out_.key}) {
+    for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bpm, &out_.bga, &out_.key, &out_.longEvents}) {
       std::stable_sort(list->begin(), list->end(),
                        [](const BmsEvent& a, const BmsEvent& b) { return CBMS::CompareEvents(&a, &b) < 0; });
     }
     std::stable_sort(out_.stops.begin(), out_.stops.end(), [](const BmsStop& a, const BmsStop& b) {
       return EventKey(a.nMeasure, a.dPos) < EventKey(b.nMeasure, b.dPos);
     });
-    if (out_.nMeasures >= 3) Time(chart.dBpm);
+    if (out_.nMeasures < 3) return;  // not timed, so no long notes either
+    Time(chart.dBpm);
+    PairLongNotes();
   }
 
  private:
@@ -158,8 +160,14 @@ class Reference {
     switch (kind) {
       case ChannelKind::kBgm:
       case ChannelKind::kKey:
+      case ChannelKind::kLongNote:
         e.pTarget = sound_ != nullptr ? sound_->pBuffer[id] : nullptr;
-        (kind == ChannelKind::kBgm ? out_.bgm : out_.key).push_back(e);
+        // A played key of the #LNOBJ id is a long note's tail, on the long-note channel.
+        if (kind == ChannelKind::kKey && chart.nLnObj != 0 && id == chart.nLnObj && IsPlayedKeyChannel(e.nChannel)) {
+          e.nChannel += kLongNoteChannelOffset;
+          e.pTarget = nullptr;
+        }
+        (kind == ChannelKind::kBgm ? out_.bgm : kind == ChannelKind::kKey ? out_.key : out_.longEvents).push_back(e);
         return;
       case ChannelKind::kBpmInPair:
       case ChannelKind::kBpmFromTable:
@@ -225,9 +233,34 @@ class Reference {
       measure.dDuration = duration;
       start = start + duration;
     }
-    for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bga, &out_.key}) {
+    for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bga, &out_.key, &out_.longEvents}) {
       for (BmsEvent& e : *list) e.dTime = TimeOf(e, startMs[e.nMeasure]);
     }
+  }
+
+  // Lane by lane: a 5x/6x event is a head, the next on its channel its tail, a last head its own
+  // tail; an #LNOBJ tail (a key on a long-note channel) ends the played key just before it on
+  // its lane, unless that one ended a note already.
+  void PairLongNotes() {
+    for (int channel = 0; channel < 0x70; ++channel) {
+      std::vector<const BmsEvent*> lane;
+      for (const BmsEvent& e : out_.longEvents) {
+        if (e.nChannel == channel) lane.push_back(&e);
+      }
+      for (size_t i = 0; i < lane.size(); i += 2) {
+        out_.longNotes.push_back({*lane[i], *lane[i + 1 < lane.size() ? i + 1 : i]});
+      }
+      const BmsEvent* head = nullptr;
+      for (const BmsEvent& e : out_.key) {
+        if (e.nChannel == channel) head = &e;
+        if (e.nChannel != channel + kLongNoteChannelOffset) continue;
+        if (head != nullptr) out_.longNotes.push_back({*head, e});
+        head = nullptr;
+      }
+    }
+    std::stable_sort(out_.longNotes.begin(), out_.longNotes.end(), [](const BmsLongNote& a, const BmsLongNote& b) {
+      return CBMS::CompareEvents(&a.head, &b.head) < 0;
+    });
   }
 
   double TimeOf(const BmsEvent& e, double msAtStart) const {
@@ -379,6 +412,18 @@ std::string CompareStops(const CBMS& chart, const std::vector<BmsStop>& expected
   return ComparePlayList("stop", chart, &CBMS::GetStopPlayList, records, chart);
 }
 
+std::string CompareLongNotes(const CBMS& chart, const std::vector<BmsLongNote>& expected, const CBMS& header) {
+  if (chart.nLongNotes != static_cast<int32_t>(expected.size())) {
+    return std::to_string(chart.nLongNotes) + " long notes, the reference has " + std::to_string(expected.size());
+  }
+  std::vector<PlayRecord> records;
+  for (const BmsLongNote& note : expected) {
+    records.push_back(PlayRecordOfLongHead(note));
+    records.push_back(PlayRecordOfLongTail(note));
+  }
+  return ComparePlayList("long note", chart, &CBMS::GetLongNotePlayList, records, header);
+}
+
 std::vector<PlayRecord> RecordsOf(const std::vector<BmsEvent>& events, bool tempo) {
   std::vector<PlayRecord> records;
   for (const BmsEvent& e : events) records.push_back(PlayRecordOfEvent(e, tempo));
@@ -393,7 +438,7 @@ std::string CompareHeader(const CBMS& chart, const CBMS& header) {
   }
   if (chart.nPlayer != header.nPlayer || BitsOf(chart.dBpm) != BitsOf(header.dBpm) ||
       chart.nPlayLevel != header.nPlayLevel || chart.nRank != header.nRank || chart.nVolWav != header.nVolWav ||
-      chart.nTotal != header.nTotal) {
+      chart.nTotal != header.nTotal || chart.nLnObj != header.nLnObj) {
     return "header values";
   }
   if (chart.nRandomCount != header.nRandomCount ||
@@ -446,6 +491,7 @@ std::string DifferenceFromReference(const CBMS& chart, const ReferenceChart& ref
     if (difference.empty()) difference = ComparePlayList(l.name, chart, l.build, RecordsOf(l.expected, l.tempo), header);
   }
   if (difference.empty()) difference = CompareStops(chart, reference.stops);
+  if (difference.empty()) difference = CompareLongNotes(chart, reference.longNotes, header);
   std::vector<PlayRecord> bars;
   for (size_t m = 0; m < reference.measures.size(); ++m) {
     bars.push_back(PlayRecordOfBar(static_cast<int32_t>(m), reference.measures[m]));

@@ -17,6 +17,8 @@ struct ReferenceChart {
   std::unique_ptr<CBMS> header;  // header values and resource tables; its lists stay empty
   std::vector<BmsEvent> bgm, bpm, bga, key;  // in event order, timed
   std::vector<BmsStop> stops;                // in position order, timed
+  std::vector<BmsEvent> longEvents;          // channels 5x/6x, in event order, timed
+  std::vector<BmsLongNote> longNotes;        // in the order of their heads
   std::vector<BmsMeasure> measures;          // empty when the chart has fewer than 3 measures
   int nMeasures = 0;
 };
