@@ -2,8 +2,5 @@
 
 HINSTANCE g_hInstance = nullptr;
 HWND g_hWnd = nullptr;
-CBMS* g_pBMS = nullptr;
-CDDraw* g_pDDraw = nullptr;
-CDSound* g_pDSound = nullptr;
 TIMECAPS g_TimeCaps = {0, 0};
 int g_bIgnoreRemote = 0;

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_globals.h"
 #include "chart/channels.h"
 #include "chart/chart.h"
 #include "platform/winmm/winmm.h"
@@ -20,6 +19,7 @@
 #include "playback/image_placement.h"
 #include "playback/playback_state.h"
 #include "playback/playfield_layout.h"
+#include "playback/shell_objects.h"
 #include "playback/sprite_drawing.h"
 #include "sound/sound_buffer.h"
 #include "video/dib.h"

@@ -1,8 +1,8 @@
 // The playback variables, their start values, and preparing and releasing the play lists.
 #include "playback/playback_state.h"
 
-#include "app/app_globals.h"
 #include "chart/chart.h"
+#include "playback/shell_objects.h"
 
 double g_dBpm = 130.0;
 float g_fScrollScale = 1.0f;

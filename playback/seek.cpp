@@ -1,9 +1,9 @@
 // Positioning the playback state at the start of a measure.
 #include <algorithm>
 
-#include "app/app_globals.h"
 #include "chart/chart.h"
 #include "playback/playback_state.h"
+#include "playback/shell_objects.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Copying one sprite of the sprite sheet into the back surface.
 #pragma once
 
-#include "app/app_globals.h"
+#include "playback/shell_objects.h"
 #include "video/screen.h"
 #include "video/sprites.h"
 

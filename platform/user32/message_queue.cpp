@@ -11,7 +11,6 @@
 #include "platform/user32/backend_private.h"
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/window_private.h"
-#include "platform/user32/window_registry_private.h"
 #include "platform/winmm/winmm.h"
 
 namespace {
@@ -164,13 +163,6 @@ bool QueueTake(MSG* message, bool* fromInput) {
 void QueueWait(int extraFd) {
   std::vector<pollfd> fds = PollSet(extraFd);
   poll(fds.data(), fds.size(), Backend().inputPollMs);
-}
-
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window != nullptr && !IsOwnWindowHandle(window)) return PostToOtherProcess(window, message, wParam, lParam);
-  if (window != nullptr && FindWindowRecord(window) == nullptr) return FALSE;
-  QueuePost(window, message, wParam, lParam);
-  return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {

@@ -55,10 +55,26 @@ bool NamesOutsideLibrary(const fs::path& header) {
   return name.rfind("SDL", 0) == 0 || name.rfind("sndfile.", 0) == 0 || name == "soxr.h";
 }
 
+// The system's folders from the bottom up: a folder includes none above it. Chart, sound and
+// video lie side by side above common; playback above them; the shell (app) on top.
+int FloorOf(const std::string& folder) {
+  if (folder == "common") return 0;
+  if (folder == "playback") return 2;
+  if (folder == "app") return 3;
+  return 1;
+}
+
+// Folders on one floor may include each other except that sound and video include no chart.
+bool IncludesUp(const std::string& from, const std::string& to) {
+  if (FloorOf(to) != FloorOf(from)) return FloorOf(to) > FloorOf(from);
+  return to == "chart" && from != "chart";
+}
+
 // Why a system file may not include this, or "" when it may.
-std::string SystemRefusal(bool angled, const fs::path& header) {
+std::string SystemRefusal(const fs::path& file, bool angled, const fs::path& header) {
   if (NamesOutsideLibrary(header)) return "an outside library's header";
   if (angled) return kStandardHeaders.count(header.string()) != 0 ? "" : "a library outside the standard one";
+  if (IsSystemHeader(header) && IncludesUp(TopFolder(file), TopFolder(header))) return "a header of a folder above";
   if (IsSystemHeader(header) || IsPlatformPublicHeader(header) || header == "xacodec/xacodec.h") return "";
   if (TopFolder(header) == kPlatformFolder) return "a platform header that is not public";
   return "a header outside the system and the platform's public headers";
@@ -101,7 +117,7 @@ std::vector<IncludeViolation> CheckIncludes(const fs::path& file, const std::str
     if (!ParseInclude(line, opener, name)) continue;
     const bool angled = opener == '<';
     const fs::path header = angled ? fs::path(name) : ResolveQuoted(file, name);
-    const std::string reason = system ? SystemRefusal(angled, header) : PlatformRefusal(angled, header);
+    const std::string reason = system ? SystemRefusal(file, angled, header) : PlatformRefusal(angled, header);
     if (!reason.empty()) found.push_back({file.generic_string(), number, name + ": " + reason});
   }
   return found;

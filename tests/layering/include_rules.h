@@ -1,7 +1,8 @@
 // The layer rule as a check of #include lines. System code (app, chart, common, playback,
 // sound, video) includes the standard library, other system headers, the XA library's public
 // header and the platform's public headers only: platform/windows_types.h and
-// platform/<component>/<name>.h without the _private suffix. Platform code includes no system
+// platform/<component>/<name>.h without the _private suffix, and no header of a folder above its
+// own (common, then chart beside sound and video, then playback, then app). Platform code includes no system
 // header. Other folders (tools, tests, bench, xacodec) are not checked.
 #pragma once
 

@@ -34,6 +34,12 @@ TEST(Layering, TheCheckTellsAllowedFromForbiddenIncludes) {
       {"platform/gdi32/stretch.cpp", "\"video/dib.h\"", false},
       {"platform/winmm/mmio.cpp", "\"../../sound/debug_log.h\"", false},
       {"tools/velmora_dump.cpp", "\"platform/dsound/dsound_private.h\"", true},
+      {"playback/seek.cpp", "\"app/app_globals.h\"", false},
+      {"app/start_up.cpp", "\"playback/shell_objects.h\"", true},
+      {"chart/chart.cpp", "\"playback/playback_state.h\"", false},
+      {"sound/sound_device.cpp", "\"chart/chart.h\"", false},
+      {"chart/loader/chart_loader.cpp", "\"sound/sound_device.h\"", true},
+      {"common/object_id.h", "\"video/screen.h\"", false},
   };
   for (const Case& c : cases) {
     const std::string line = c.include[0] == ' ' ? c.include : "#include " + std::string(c.include);
