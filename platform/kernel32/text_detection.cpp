@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel32/code_page_score_private.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
 #include "platform/kernel32/text_encoding_private.h"
@@ -94,11 +95,12 @@ UINT TextCodePageDetector::Decide() const {
   if (bUtf8_) return kCodePageUtf8;
   const UINT verdict = AskDetector(sample_);
   std::string ignored;
-  if (verdict == 0 || verdict == kCodePageUtf8 ||
-      !CodePageToUtf8(verdict, sample_.data(), sample_.size(), InvalidBytes::kFail, ignored)) {
-    return kCodePageJapanese;
+  if (verdict != 0 && verdict != kCodePageUtf8 &&
+      CodePageToUtf8(verdict, sample_.data(), sample_.size(), InvalidBytes::kFail, ignored)) {
+    return verdict;
   }
-  return verdict;
+  const UINT plausible = MostPlausibleCodePage(sample_);
+  return plausible != 0 ? plausible : kCodePageJapanese;
 }
 
 UINT DetectTextCodePage(const char* text, std::size_t size) {

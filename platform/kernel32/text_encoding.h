@@ -51,8 +51,11 @@ std::string AnsiTextToUtf8(const char* text, std::size_t size);
 //   - a text whose lines with non-ASCII bytes are all valid UTF-8 is UTF-8;
 //   - otherwise libuchardet judges those lines (the first 64 KiB of them); a
 //     verdict for one of the code pages above that also decodes them cleanly is taken;
-//   - anything else (no verdict, another charset, a verdict the bytes contradict: the short
-//     texts of a chart often draw a wrong single-byte guess) is CP932, the charts' tradition.
+//   - where it has none (the short texts of a chart often draw a single-byte guess, or none),
+//     the most plausible of CP932, CP949, GBK and Big5 that decodes them cleanly
+//     (code_page_score.cpp: kana, hangul and frequent hanzi score, rare and private ranges
+//     and half-width kana do not);
+//   - bytes that none of them decodes are read as CP932, the charts' tradition.
 // A text without non-ASCII bytes reads the same in all of them and gets CP932.
 UINT DetectTextCodePage(const char* text, std::size_t size);
 

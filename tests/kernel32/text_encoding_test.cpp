@@ -58,7 +58,6 @@ TEST(TextEncoding, FallsBackToCp932WhereTheBytesDoNotDecide) {
   } cases[] = {
       {"ASCII only", "#TITLE Song\r\n#00111:01\r\n"},
       {"nothing", ""},
-      {"two Korean syllables draw a single-byte guess", "#TITLE " + EncodeText("노래", "CP949")},
       {"Latin-1", "#TITLE caf\xE9\r\n#ARTIST na\xEFve\r\n"},
       {"bytes no code page decodes", "#TITLE \x80\xFF\x80\xFF\r\n#ARTIST \xFF\xFE\r\n"},
       {"UTF-8 but for one line", "#TITLE " + std::string("曲名") + "\r\n#ARTIST \xFF\r\n"},
