@@ -12,6 +12,7 @@
 #include "app/start_up.h"
 #include "app/window/messages.h"
 #include "app/window/open_chart.h"
+#include "platform/kernel32/console_control.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ bool TakeChartPath(const char* line, std::string* path) {
   else if (!ShowOpenDialog(nullptr, path)) return false;
   StripPathQuotes(path);
   return true;
+}
+
+// Ctrl+C, a closed terminal, a logout or kill end the player as Escape does: a quit request,
+// which the main loop meets within a frame, its shut-down, and the exit status of a quit.
+BOOL QuitOnConsoleEvent(DWORD) {
+  PostQuitMessage(0);
+  return TRUE;
 }
 
 }  // namespace
@@ -44,6 +52,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     CleanupApp();
     return -1;
   }
+  SetConsoleCtrlHandler(QuitOnConsoleEvent, TRUE);
   if (!StartPlayer(path.c_str(), place.nX, place.nY, &exitCode)) return exitCode;
   return RunMainLoop();
 }

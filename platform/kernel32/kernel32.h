@@ -21,7 +21,7 @@
 //                       texts in it. The decision: DetectTextCodePage (text_encoding.h);
 //                       for a text read in pieces, a TextCodePageDetector that saw them.
 //
-// See also change_notification.h (a folder's changes as a handle to wait on), clock.h (the
+// See also console_control.h (Ctrl+C and the signals that end a program), change_notification.h (a folder's changes as a handle to wait on), clock.h (the
 // process clock and its virtual mode), file_names.h (how names from
 // charts and dialogs are found on a Linux file system) and file_view.h (a file's bytes mapped
 // into memory, safe from being cut short while mapped).

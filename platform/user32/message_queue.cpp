@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel32/console_control.h"
 #include "platform/user32/backend_private.h"
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/window_private.h"
@@ -55,10 +56,18 @@ void DeliverSent(const QueuedMessage& sent) {
   SendMessageA(sent.message.hwnd, WM_COPYDATA, sent.message.wParam, reinterpret_cast<LPARAM>(&data));
 }
 
-std::vector<pollfd> PollSet(int extraFd) {
+std::vector<pollfd> SourcePollSet() {
   std::vector<pollfd> fds;
   for (const Source& source : g_sources) fds.push_back(pollfd{source.fd, POLLIN, 0});
-  if (extraFd >= 0) fds.push_back(pollfd{extraFd, POLLIN, 0});
+  return fds;
+}
+
+// The sources, console control events and `extraFd` (-1: none).
+std::vector<pollfd> PollSet(int extraFd) {
+  std::vector<pollfd> fds = SourcePollSet();
+  for (const int fd : {ConsoleCtrlEventDescriptor(), extraFd}) {
+    if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+  }
   return fds;
 }
 
@@ -66,7 +75,7 @@ std::vector<pollfd> PollSet(int extraFd) {
 // ones are found first and looked up again before each call.
 void DrainReadySources() {
   if (g_sources.empty()) return;
-  std::vector<pollfd> fds = PollSet(-1);
+  std::vector<pollfd> fds = SourcePollSet();
   if (poll(fds.data(), fds.size(), 0) <= 0) return;
   for (const pollfd& ready : fds) {
     if (ready.revents == 0) continue;
@@ -76,7 +85,10 @@ void DrainReadySources() {
   }
 }
 
+// Console control events (signals) are delivered here, on the queue's thread, so that their
+// handlers may post.
 void Gather() {
+  DeliverConsoleCtrlEvents();
   Backend().pumpInput();
   if (!g_quitRequested) DrainReadySources();
 }

@@ -31,6 +31,9 @@ bool IsSet(const char* name) {
 }  // namespace
 
 bool ProbeSdlVideo(std::string& failure) {
+  // SDL's own SIGINT and SIGTERM handlers would turn those signals into a quit event; the
+  // program decides what they do (SetConsoleCtrlHandler), else their default action stays.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     failure = SDL_GetError();
     if (failure.empty()) failure = "no video driver started";

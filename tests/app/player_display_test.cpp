@@ -1,5 +1,6 @@
 // The velmora binary on an Xvfb display of the test's own, driven as a person or an editor would.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -189,6 +190,7 @@ class PlayerOnDisplay : public ::testing::Test {
   ProgramRunner runner_;
   TempDir dir_;
   std::string chart_;
+  pid_t lastPid_ = -1;  // the copy a way of quitting acts on
   PixelImage shot_;
 
  private:
@@ -237,13 +239,17 @@ TEST_F(PlayerOnDisplay, QuitsWithStatusZero) {
   } ways[] = {
       {"-Q from a second start", [this](const std::string&) { return runner_.Run({"-Q"}).status == 1; }},
       {"Escape", [](const std::string& window) { return Press(window, "Escape"); }},
+      {"SIGTERM, as a logout sends", [this](const std::string&) { return kill(lastPid_, SIGTERM) == 0; }},
+      {"SIGINT, as Ctrl+C in its terminal", [this](const std::string&) { return kill(lastPid_, SIGINT) == 0; }},
   };
   for (const auto& way : ways) {
     pid_t pid = -1;
     const std::string window = StartCopy({"-P", chart_}, &pid);
     ASSERT_FALSE(window.empty()) << way.how << ": no frame of the chart appeared";
+    lastPid_ = pid;
     EXPECT_TRUE(way.quit(window)) << way.how;
     const ProgramResult result = runner_.Wait(pid, kStartMs);
+    EXPECT_EQ(result.signal, 0) << way.how << ": " << result.errors;
     EXPECT_EQ(result.status, 0) << way.how << ": " << result.errors;
   }
 }

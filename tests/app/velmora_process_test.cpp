@@ -60,16 +60,25 @@ TEST(VelmoraProcessTest, ExitStatuses) {
   EXPECT_NE(error.errors.find("FileLoadError!: " + missing), std::string::npos) << error.errors;
 }
 
-// Ctrl+C in the terminal, or kill, ends the player as it ends any program.
-TEST(VelmoraProcessTest, InterruptAndTerminateEndIt) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+// Ctrl+C in the terminal, kill, a closed terminal: the player ends as Escape ends it, with a
+// quit's exit status.
+TEST(VelmoraProcessTest, InterruptTerminateAndHangUpEndItAsAQuit) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     ProgramRunner runner;
     TempDir dir;
     const pid_t pid = runner.Start({"-P", dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
-    ASSERT_TRUE(WindowAppears(runner, pid)) << "the player's window appears";
+    const std::filesystem::path sockets = runner.folder() + "/velmora";
+    bool running = false;
+    for (int waited = 0; !running && waited < 10000; waited += 20) {
+      std::error_code ignored;
+      running = !std::filesystem::is_empty(sockets, ignored) && !ignored;
+      usleep(20000);
+    }
+    ASSERT_TRUE(running) << "the player's window appears";
     kill(pid, signal);
     const ProgramResult result = runner.Wait(pid, 5000);
-    EXPECT_EQ(result.signal, signal) << strsignal(signal) << " ends the player: " << result.errors;
+    EXPECT_EQ(result.signal, 0) << strsignal(signal) << " is handled: " << result.errors;
+    EXPECT_EQ(result.status, 0) << strsignal(signal) << " ends the player as a quit does: " << result.errors;
   }
 }
 

@@ -2,6 +2,7 @@
 // sound and videos, note onsets and length of the sound, A/V sync and stream shape of videos,
 // errors and interrupts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -292,6 +293,30 @@ TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {
   kill(render.pid(), SIGINT);
   const ChildResult run = render.Wait();
   EXPECT_EQ(run.status, 1) << "signal " << run.signal << ": " << run.err;
+  ExpectNoOutput(out);
+}
+
+// A chart whose sounds and image once stopped the load for ever (a FIFO, a device, a RIFF file
+// that looped libsndfile): a terminate signal during the render still ends it at once, and no
+// output is left.
+TEST_F(RenderTool, ASignalEndsARenderWhoseFilesCouldBlockItsLoad) {
+  ASSERT_EQ(mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("fifo.bmp").c_str(), 0600), 0);
+  std::string looping = "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 20) +
+                        "LIST" + std::string("\x1c\0\0\0", 4) + "INFOabcd" + std::string("\xf8\xff\xff\xff", 4) +
+                        std::string(24, '\0');
+  dir.Write("list.wav", "RIFF" + std::string(1, static_cast<char>(looping.size())) + std::string(3, '\0') + looping);
+  const std::string chart = Chart("#BPM 1\n#WAV01 fifo.wav\n#WAV02 /dev/zero\n#WAV03 list.wav\n#BMP01 fifo.bmp\n"
+                                  "#00101:010203\n#00104:01\n#99901:01\n");
+  const std::string out = Path("long.wav");
+  ChildProgram render;
+  ASSERT_TRUE(render.Start({VELMORA_RENDER, chart, "-o", out, "-q"}));
+  usleep(300000);
+  kill(render.pid(), SIGTERM);
+  const ChildResult run = render.Wait(10000);
+  EXPECT_NE(run.signal, SIGKILL) << "it ended by itself: " << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   ExpectNoOutput(out);
 }
 
