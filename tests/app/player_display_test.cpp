@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -468,6 +470,41 @@ TEST_F(PlayerOnDisplay, AStopFreezesTheScrollWhileTheTimeRuns) {
   EXPECT_EQ(seconds(), 6) << "the Time counter runs on through the stop";
   EXPECT_EQ(ComparePixels(held, Playfield(shot_, origin)), "") << "the picture stands still through the stop";
   EXPECT_EQ(BarCounter(origin), 1);
+}
+
+// A Windows editor under Wine, both ways the README gives: a link named velmora.exe in the
+// prefix's drive C, and Wine's start /unix. Each hands over a Windows path: one on drive C of
+// the prefix, one on Z:, the Unix root. What the editor's Wine call ends with is Wine's 0.
+TEST_F(PlayerOnDisplay, AWindowsEditorUnderWineDrivesTheRunningCopy) {
+  if (!HaveProgram("wine")) GTEST_SKIP() << "wine is not installed, so the hand-over from an editor under Wine is not tried";
+  TempDir prefix;
+  runner_.SetEnv("WINEPREFIX", prefix.path().string());
+  runner_.SetEnv("WINEDEBUG", "-all");
+  ASSERT_EQ(runner_.RunProgram({"wineboot", "-i"}, 120000).status, 0) << "a Wine prefix of the test's own";
+  const std::filesystem::path driveC = prefix.path() / "drive_c";
+  std::filesystem::create_symlink(VELMORA_BINARY, driveC / "velmora.exe");
+  std::filesystem::create_directories(driveC / "Charts");
+  std::ofstream(driveC / "Charts" / "other.bme") << kOtherChart;
+  std::string unixAsWindows = "Z:" + chart_;
+  for (char& c : unixAsWindows) c = c == '/' ? '\\' : c;
+
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", chart_}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  const Point origin = ClientOrigin(window);
+
+  const ProgramResult link = runner_.RunProgram({"wine", "C:\\velmora.exe", "-N1", "-P", "C:\\charts\\OTHER.BME"}, 60000);
+  EXPECT_EQ(link.status, 0) << link.errors;
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kOtherChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 1; })) << BarCounter(origin);
+
+  const ProgramResult start =
+      runner_.RunProgram({"wine", "cmd", "/c", "start", "/unix", VELMORA_BINARY, "-N2", "-P", unixAsWindows}, 60000);
+  EXPECT_EQ(start.status, 0) << start.errors;
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == kChartTitle; })) << WindowName(window);
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 2; })) << BarCounter(origin);
+  EXPECT_TRUE(StillRunning(pid));
+  runner_.RunProgram({"wineserver", "-k"}, 30000);  // the prefix's server, which Wine leaves running
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ void ProgramRunner::SetEnv(const std::string& name, const std::string& value) {
 pid_t ProgramRunner::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {VELMORA_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return StartProgram(argv);
+}
+
+pid_t ProgramRunner::StartProgram(const std::vector<std::string>& argv) {
   auto child = std::make_unique<ChildProgram>();
   if (!child->Start(argv, &environment_)) return -1;
   children_.push_back(std::move(child));

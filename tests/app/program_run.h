@@ -28,12 +28,17 @@ class ProgramRunner {
   void SetEnv(const std::string& name, const std::string& value);
   // Starts the binary with these arguments; -1 when it cannot be started.
   pid_t Start(const std::vector<std::string>& arguments);
+  // Starts another program (argv[0] looked up on PATH) in the children's environment.
+  pid_t StartProgram(const std::vector<std::string>& argv);
   // Whether the child still runs; one that has ended stays for Wait to report.
   bool Running(pid_t child);
   // Waits up to timeoutMs for the child; kills it after that (status -1).
   ProgramResult Wait(pid_t child, int timeoutMs);
   ProgramResult Run(const std::vector<std::string>& arguments, int timeoutMs = 10000) {
     return Wait(Start(arguments), timeoutMs);
+  }
+  ProgramResult RunProgram(const std::vector<std::string>& argv, int timeoutMs = 10000) {
+    return Wait(StartProgram(argv), timeoutMs);
   }
   const std::string& folder() const { return folder_; }
 
