@@ -17,6 +17,7 @@
 #include "platform/winmm/winmm.h"
 #include "playback/counters.h"
 #include "playback/image_placement.h"
+#include "playback/movie_playback.h"
 #include "playback/playback_state.h"
 #include "playback/playfield_layout.h"
 #include "playback/shell_objects.h"
@@ -249,6 +250,7 @@ bool IsImageLayer(int part) { return part == kPartBaseLayer || part == kPartPoor
 bool ShowImage(const PlayRecord& record) {
   RECT dst, src;
   if (IsImageLayer(record.nChannel)) {
+    if (record.nChannel == kPartBaseLayer) StartMovieFor(record);
     CDIB* image = static_cast<CDIB*>(record.pTarget);
     PlaceWholeImage(image ? image->GetWidth() : 0, image ? image->GetHeight() : 0, &dst, &src);
     g_pDDraw->DrawImageRect(image, &dst, &src, record.nChannel);
@@ -256,6 +258,7 @@ bool ShowImage(const PlayRecord& record) {
   }
   const int part = record.nChannel - kBgaDefChannel;
   if (!IsImageLayer(part) || record.pTarget == nullptr) return false;
+  if (part == kPartBaseLayer) StopMovie();
   const BgaDef& def = *static_cast<const BgaDef*>(record.pTarget);
   const CDIB* image = g_pDDraw->ImageInSlot(def.nBmp);
   PlaceImageCut(def, image ? image->GetHeight() : 0, &dst, &src);
@@ -288,6 +291,7 @@ void CheckEndOfChart(int nowMs) {
   g_bPaused = 1;
   g_nStartTick = g_nSampleTick;
   SeekPlayback(g_nStartMeasure, &g_nSeekOffset);
+  StopMovie();
   g_pDDraw->FillPart(kPartBaseLayer, 0);
   g_pDDraw->FillPart(kPartPoorLayer, 0);
   g_pDDraw->FillPart(kPartOverlayLayer, 0);
@@ -308,6 +312,7 @@ void UpdatePlayback() {
   WalkKeys(nowMs, pixelsPerMeasure);
   WalkLongNotes(nowMs, pixelsPerMeasure);
   WalkImages(nowMs, pixelsPerMeasure);
+  ShowMovie(nowMs);
   DrawImageArea();
   DrawTimeCounter(nowMs);
   DrawBarCounter(g_nBarCursor, g_nBarCount);

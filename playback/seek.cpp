@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "chart/chart.h"
+#include "playback/movie_playback.h"
 #include "playback/playback_state.h"
 #include "playback/shell_objects.h"
 
@@ -72,6 +73,7 @@ int SeekPlayback(int nMeasure, int* pnOffset) {
   MarkBefore(measure, g_pBarList, g_nBarCount, g_nBarCursor);
   MarkBefore(measure, g_pKeyList, g_nKeyCount, g_nKeyCursor);
   MarkBefore(measure, g_pBgaList, g_nBgaCount, g_nBgaCursor);
+  ResumeMovieBefore(measure);
   MarkLongNotesBefore(measure);
 
   // One millisecond before the measure's rounded start, so its events at position 0 fire too.

@@ -1,7 +1,8 @@
 // CDIB: one BMP file held in memory whole, with pointers to its headers, colour table and
 // pixel rows, drawn with CDIB::StretchRectTo. An image file of another format (PNG, JPEG,
-// GIF, TGA, WebP: told apart by content) is decoded by the imaging component into the bytes
-// of a 24-bit BMP file, which is then held the same way (dib_decoded.cpp).
+// GIF, TGA, WebP: told apart by content) is decoded by the imaging component into the rows of
+// a 24-bit BMP file made for it (CreateBlank), which is then held the same way
+// (dib_decoded.cpp); so are a movie's pictures.
 //
 // LoadFile accepts the 40-byte bitmap header and its longer forms, and the old 12-byte one.
 // The colour table is the one right after the bitmap header (and after the three colour masks
@@ -35,6 +36,11 @@ class CDIB {
   // through the file name resolver, and when it names no file, the same name with another
   // image extension is tried (charts name back.bmp and ship back.png).
   int LoadFile(const char* path);
+  // Holds a 24-bit bottom-up BMP file of width × height black pixels, as a paint program writes
+  // one, named `name`. 0, or 1 (and cleared) when the size is not positive or memory runs out.
+  int CreateBlank(const char* name, int width, int height);
+  // Bytes from one pixel row to the next of a 24-bit image.
+  DWORD RowBytes() const { return (static_cast<DWORD>(nWidth) * 3 + 3) & ~3u; }
   int GetWidth() const { return nWidth; }
   int GetHeight() const { return nHeight; }
   // Stretches rectangle src of the image (x from the left, y from the bottom edge for

@@ -1,4 +1,5 @@
-// CDDraw's image slots: one CDIB per object id, loaded from the chart's BMP files.
+// CDDraw's image slots: one CDIB per object id, loaded from the chart's image files, or the
+// picture of a movie the slot holds.
 #include <new>
 
 #include "sound/debug_log.h"
@@ -17,6 +18,7 @@ void LogLoadError(const char* path, DibLoadError error) {
 
 int CDDraw::LoadBmp(const char* path, int slot) {
   if (!IsSlot(slot)) return 1;
+  if (IsMovieFileName(path)) return LoadMovie(path, slot);
   CDIB* image = new (std::nothrow) CDIB;
   if (image != nullptr) image->LoadFile(path);
   return PlaceImage(path, slot, image);
@@ -38,11 +40,38 @@ int CDDraw::PlaceImage(const char* path, int slot, CDIB* image) {
   return 1;
 }
 
+int CDDraw::LoadMovie(const char* path, int slot) {
+  FreeImage(slot);
+  CMovie* movie = new (std::nothrow) CMovie;
+  if (movie == nullptr) return 1;
+  if (movie->Open(path) != 0) {
+    LogLoadError(path, movie->nLoadError);
+    delete movie;
+    return 1;
+  }
+  pMovie[slot] = movie;
+  pImage[slot] = movie->Frame();
+  return 0;
+}
+
 int CDDraw::FreeImage(int slot) {
   if (!IsSlot(slot)) return 0;
-  delete pImage[slot];
+  if (pMovie[slot] != nullptr) {
+    delete pMovie[slot];  // with its picture
+  } else {
+    delete pImage[slot];
+  }
+  pMovie[slot] = nullptr;
   pImage[slot] = nullptr;
   return 0;
+}
+
+CMovie* CDDraw::MovieOfImage(const CDIB* image) const {
+  if (image == nullptr) return nullptr;
+  for (CMovie* movie : pMovie) {
+    if (movie != nullptr && movie->Frame() == image) return movie;
+  }
+  return nullptr;
 }
 
 CDIB* CDDraw::ImageInSlot(int slot) const { return IsSlot(slot) ? pImage[slot] : nullptr; }

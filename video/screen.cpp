@@ -43,7 +43,8 @@ CDDraw::CDDraw()
       hWnd(nullptr),
       nLastTick(0),
       nNowTick(0),
-      pImage{} {}
+      pImage{},
+      pMovie{} {}
 
 CDDraw::~CDDraw() {
   for (int slot = 0; slot < kObjectIdCount; ++slot) FreeImage(slot);

@@ -16,6 +16,7 @@
 #include "platform/gdi32/gdi32.h"
 #include "platform/windows_types.h"
 #include "video/dib.h"
+#include "video/movie.h"
 
 constexpr int kPartCount = 8;
 // The part surfaces in use; 2, 3 and 5 are never created. Image channels 4, 6 and 7 draw into
@@ -55,8 +56,9 @@ class CDDraw {
   int CopyBitmapToPart(HBITMAP bitmap, int width, int height, int part);
 
   // ---- Image slots (image_slots.cpp) ----
-  // Replaces the slot's image with the BMP file at path (a name from a chart). 0 when loaded,
-  // 1 when not: the slot is then empty.
+  // Replaces the slot's image with the image file at path (a name from a chart), or, for a
+  // movie's name, with a movie whose picture shown last is the slot's image. 0 when loaded, 1
+  // when not: the slot is then empty, and the log has a line saying why.
   int LoadBmp(const char* path, int slot);
   // Puts `image`, which CDIB::LoadFile of path has run on, into the slot in place of what the
   // slot held; when it did not load, logs why and frees it, leaving the slot empty. Takes
@@ -65,6 +67,8 @@ class CDDraw {
   int FreeImage(int slot);  // 0
   // The image in the slot; null when the slot is empty or no slot.
   CDIB* ImageInSlot(int slot) const;
+  // The movie whose picture `image` is; null for any other image.
+  CMovie* MovieOfImage(const CDIB* image) const;
 
   // ---- Drawing into the back surface and the image layers (drawing.cpp) ----
   // Copies rectangle src of the part (null: all of it) with its top-left at (x, y); no clipping.
@@ -93,7 +97,8 @@ class CDDraw {
   HWND hWnd;
   DWORD nLastTick;              // timer reading (ms) that the previous Present kept
   DWORD nNowTick;               // timer reading of the current Present
-  CDIB* pImage[kObjectIdCount];  // image slots; each null or owning one CDIB
+  CDIB* pImage[kObjectIdCount];  // image slots; each null or owning one CDIB, or a movie's
+  CMovie* pMovie[kObjectIdCount];  // movie slots, owned; pImage of the slot is the movie's picture
 
  private:
   int ShowError(const char* message) const;
@@ -103,4 +108,5 @@ class CDDraw {
   RECT BackSourceRect(const RECT& visible) const;
   void PaceFrame();
   HRESULT CopyPart(int x, int y, const RECT* src, int part, DWORD flags);
+  int LoadMovie(const char* path, int slot);
 };

@@ -4,6 +4,7 @@
 
 #include "app/app_globals.h"
 #include "common/object_id.h"
+#include "playback/movie_playback.h"
 #include "sound/sound_device.h"
 #include "video/screen.h"
 
@@ -26,6 +27,7 @@ void ReleaseAllSounds() {
 }
 
 void ReleaseAllImages() {
+  StopMovie();
   if (g_pDDraw == nullptr) return;
   for (int slot = 0; slot < kObjectIdCount; ++slot) g_pDDraw->FreeImage(slot);
 }

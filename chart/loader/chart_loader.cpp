@@ -184,19 +184,21 @@ bool ChartLoader::AllocateLists() {
   return true;
 }
 
-// The files are read and decoded on other processors while the slots are filled here, in id
-// order.
+// The image files are read and decoded on other processors while the slots are filled here, in
+// id order; movies are opened here.
 void ChartLoader::LoadImages() {
   CDDraw* draw = chart_.pDraw;
   if (draw == nullptr) return;
   const auto& paths = chart_.szBmpPath;
   ImagePrefetch prefetch;
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (paths[id][0] != '\0') prefetch.Add(id, paths[id]);
+    if (paths[id][0] != '\0' && !IsMovieFileName(paths[id])) prefetch.Add(id, paths[id]);
   }
   prefetch.Start();
   for (int id = 0; id < kObjectIdCount; ++id) {
-    if (paths[id][0] != '\0') draw->PlaceImage(paths[id], id, prefetch.Take(id, paths[id]));
+    if (paths[id][0] == '\0') continue;
+    if (IsMovieFileName(paths[id])) draw->LoadBmp(paths[id], id);
+    else draw->PlaceImage(paths[id], id, prefetch.Take(id, paths[id]));
   }
 }
 

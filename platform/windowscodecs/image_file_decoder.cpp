@@ -1,10 +1,9 @@
-// Image files decoded whole through SDL2_image, laid over black and written as a 24-bit BMP.
+// Image files decoded whole through SDL2_image, laid over black as 24-bit DIB rows.
 #include "platform/windowscodecs/image_file_decoder.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -15,13 +14,6 @@ struct HIMAGEFILEDECODER__ {
 };
 
 namespace {
-
-constexpr DWORD kFileHeaderBytes = 14;
-constexpr DWORD kInfoHeaderBytes = 40;
-constexpr DWORD kBmpHeadersBytes = kFileHeaderBytes + kInfoHeaderBytes;
-constexpr WORD kBitsPerPixel = 24;
-
-DWORD RowBytes(int width) { return (static_cast<DWORD>(width) * 3 + 3) & ~3u; }
 
 // SDL2_image's loaders record which libraries they have set up in a variable of its own; set
 // every one up once, so that the loaders on several threads only read it.
@@ -50,30 +42,6 @@ SDL_Surface* Decode(const ImageFormat& format, const BYTE* file, DWORD fileBytes
   return argb;
 }
 
-void WriteLe(BYTE*& at, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) *at++ = static_cast<BYTE>(value >> (8 * i));
-}
-
-void WriteHeaders(BYTE* bmp, DWORD bmpBytes, int width, int height) {
-  BYTE* at = bmp;
-  *at++ = 'B';
-  *at++ = 'M';
-  WriteLe(at, bmpBytes, 4);
-  WriteLe(at, 0, 4);
-  WriteLe(at, kBmpHeadersBytes, 4);
-  WriteLe(at, kInfoHeaderBytes, 4);
-  WriteLe(at, static_cast<std::uint32_t>(width), 4);
-  WriteLe(at, static_cast<std::uint32_t>(height), 4);
-  WriteLe(at, 1, 2);
-  WriteLe(at, kBitsPerPixel, 2);
-  WriteLe(at, 0, 4);  // BI_RGB
-  WriteLe(at, bmpBytes - kBmpHeadersBytes, 4);
-  WriteLe(at, 2835, 4);  // 72 dots per inch
-  WriteLe(at, 2835, 4);
-  WriteLe(at, 0, 4);
-  WriteLe(at, 0, 4);
-}
-
 // Rounded, so that alpha 255 keeps the colour and alpha 0 gives black.
 BYTE OverBlack(std::uint32_t channel, std::uint32_t alpha) { return static_cast<BYTE>((channel * alpha + 127) / 255); }
 
@@ -85,15 +53,15 @@ void WriteRow(const std::uint32_t* argb, int width, BYTE* row) {
     row[3 * x + 1] = OverBlack((pixel >> 8) & 0xFF, alpha);
     row[3 * x + 2] = OverBlack((pixel >> 16) & 0xFF, alpha);
   }
-  std::memset(row + 3 * width, 0, RowBytes(width) - 3 * static_cast<DWORD>(width));
 }
 
 }  // namespace
 
-HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, DWORD* bmpBytes) {
-  if (decoder == nullptr || bmpBytes == nullptr) return WINCODEC_E_INVALIDARG;
+HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, LONG* width, LONG* height) {
+  if (decoder == nullptr || width == nullptr || height == nullptr) return WINCODEC_E_INVALIDARG;
   *decoder = nullptr;
-  *bmpBytes = 0;
+  *width = 0;
+  *height = 0;
   if (file == nullptr) return WINCODEC_E_INVALIDARG;
   const ImageFormat* format = FindImageFormat(file, fileBytes);
   if (format == nullptr) return WINCODEC_ERR_COMPONENTNOTFOUND;
@@ -107,19 +75,18 @@ HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD 
     return WINCODEC_E_OUTOFMEMORY;
   }
   *decoder = made;
-  *bmpBytes = kBmpHeadersBytes + RowBytes(pixels->w) * static_cast<DWORD>(pixels->h);
+  *width = pixels->w;
+  *height = pixels->h;
   return S_OK;
 }
 
-HRESULT ImageFileDecodeWrite(HIMAGEFILEDECODER decoder, BYTE* bmp, DWORD bmpBytes) {
-  if (decoder == nullptr || bmp == nullptr) return WINCODEC_E_INVALIDARG;
+HRESULT ImageFileDecodeCopyPixels(HIMAGEFILEDECODER decoder, BYTE* rows, DWORD strideBytes) {
+  if (decoder == nullptr || rows == nullptr) return WINCODEC_E_INVALIDARG;
   const SDL_Surface* pixels = decoder->pixels;
-  const DWORD rowBytes = RowBytes(pixels->w);
-  if (bmpBytes != kBmpHeadersBytes + rowBytes * static_cast<DWORD>(pixels->h)) return WINCODEC_E_INVALIDARG;
-  WriteHeaders(bmp, bmpBytes, pixels->w, pixels->h);
+  if (strideBytes < static_cast<DWORD>(pixels->w) * 3) return WINCODEC_E_INVALIDARG;
   for (int y = 0; y < pixels->h; ++y) {
     const auto* source = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(pixels->pixels) + y * pixels->pitch);
-    WriteRow(source, pixels->w, bmp + kBmpHeadersBytes + static_cast<DWORD>(pixels->h - 1 - y) * rowBytes);
+    WriteRow(source, pixels->w, rows + static_cast<std::size_t>(pixels->h - 1 - y) * strideBytes);
   }
   return S_OK;
 }

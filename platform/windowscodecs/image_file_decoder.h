@@ -1,15 +1,13 @@
 // Stand-in for the part of the Windows Imaging Component (windowscodecs) that the system
 // uses, as flat calls of this layer rather than COM interfaces: decoding a whole image file of
-// the formats charts ship besides BMP into the bytes of a BMP file, which the system's own BMP
-// reader then takes as it takes any BMP file.
+// the formats charts ship besides BMP into the pixel rows of a 24-bit DIB, which the system
+// then holds as it holds a BMP file of those pixels.
 //
-//   ImageFileDecodeOpen   tells the format from the file's content and decodes it whole:
-//                         PNG, JPEG, GIF (its first frame), WebP, and TGA (which has no
-//                         signature: tried last, on its header's values); gives the size of
-//                         the BMP file it makes
-//   ImageFileDecodeWrite  writes that BMP file: a 40-byte bitmap header, 24 bits per pixel,
-//                         rows bottom-up, each padded to 4 bytes, as a BMP of the same pixels
-//                         written by a paint program
+//   ImageFileDecodeOpen        tells the format from the file's content and decodes it whole:
+//                              PNG, JPEG, GIF (its first frame), WebP, and TGA (which has no
+//                              signature: tried last, on its header's values); gives its size
+//   ImageFileDecodeCopyPixels  writes its rows, the bottom row first, 3 bytes per pixel (blue,
+//                              green, red), as a 24-bit bottom-up DIB holds them
 //   ImageFileDecodeClose
 //
 // Transparency: each pixel is laid over black by its alpha (or the format's transparent
@@ -28,7 +26,7 @@
 struct HIMAGEFILEDECODER__;
 typedef HIMAGEFILEDECODER__* HIMAGEFILEDECODER;
 
-// 4096 × 4096: 48 MiB as a 24-bit BMP.
+// 4096 × 4096: 48 MiB as a 24-bit DIB.
 constexpr DWORD kImageFileMaxPixels = 4096u * 4096u;
 
 constexpr HRESULT WINCODEC_ERR_COMPONENTNOTFOUND = static_cast<HRESULT>(0x88982F50);  // no format's content
@@ -37,9 +35,9 @@ constexpr HRESULT WINCODEC_ERR_IMAGETOOLARGE = static_cast<HRESULT>(0x88982F61);
 constexpr HRESULT WINCODEC_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT WINCODEC_E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
-// S_OK (0) and the decoder, with the size in bytes of the BMP file it writes; on failure one of
-// the errors above and no decoder. The file's bytes are read during the call only.
-HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, DWORD* bmpBytes);
-// Writes the whole BMP file; `bmpBytes` must be the size Open gave.
-HRESULT ImageFileDecodeWrite(HIMAGEFILEDECODER decoder, BYTE* bmp, DWORD bmpBytes);
+// S_OK (0) and the decoder, with the picture's size in pixels; on failure one of the errors
+// above and no decoder. The file's bytes are read during the call only.
+HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, LONG* width, LONG* height);
+// Writes the picture's rows into `rows`, `strideBytes` apart (at least 3 × width).
+HRESULT ImageFileDecodeCopyPixels(HIMAGEFILEDECODER decoder, BYTE* rows, DWORD strideBytes);
 HRESULT ImageFileDecodeClose(HIMAGEFILEDECODER decoder);
