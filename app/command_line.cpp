@@ -94,11 +94,17 @@ bool ApplyMeasure(const char* value, OptionContext& context) {
   return false;
 }
 
-// A running copy keeps the values its chart took: they are not forwarded.
-bool ApplyRandom(const char* value, OptionContext&) {
+// Handed over, the values make the running copy reload its chart with them.
+bool ApplyRandom(const char* value, OptionContext& context) {
   char text[kOptionValueBytes];
   CopyValue(value, text);
-  DebugLog(GiveRandomValues(text) ? "-B Option = %s\n" : "-B Option ignored: %s\n", text);
+  const bool given = GiveRandomValues(text);
+  DebugLog(given ? "-B Option = %s\n" : "-B Option ignored: %s\n", text);
+  if (!given || !context.bForward) return false;
+  COPYDATASTRUCT data{kRandomValuesCopyTag, static_cast<DWORD>(std::strlen(text)), text};
+  for (int i = 0; i < context.finder.nMatch; ++i) {
+    SendMessageA(context.finder.phMatch[i], WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
   return false;
 }
 

@@ -19,6 +19,9 @@ constexpr UINT WM_REMOTE_LOCK = WM_USER + 200;     // 1224: ignore remote comman
 // WM_COPYDATA's tag for a chart path handed over by a second start (dwData): the bytes are the
 // path, absolute, without a terminating zero.
 constexpr std::uintptr_t kChartPathCopyTag = 0x564C4D50;  // "VLMP"
+// ... for the -B values of a second start: the bytes are the option's text ("2,1"), which the
+// running copy takes for its chart, reloading it.
+constexpr std::uintptr_t kRandomValuesCopyTag = 0x564C4D52;  // "VLMR"
 
 // System-menu commands the program adds.
 constexpr UINT kMenuCommandAbout = 256;

@@ -8,6 +8,8 @@
 
 #include "app/app_globals.h"
 #include "app/chart_file.h"
+#include "app/chart_random.h"
+#include "app/command_line.h"
 #include "app/scroll_speed.h"
 #include "app/shut_down.h"
 #include "app/window/about.h"
@@ -112,9 +114,21 @@ void OnRemoteSeek(HWND window, WPARAM measure, LPARAM) {
   g_nStartMeasure = static_cast<int>(measure);
   if (g_pBMS != nullptr) RestartPlayback(g_nStartMeasure);
 }
+// Random values that read make the chart play again with them, from the start measure.
+void TakeRandomValues(HWND window, const COPYDATASTRUCT& data) {
+  const std::string text(static_cast<const char*>(data.lpData), data.cbData);
+  if (text.size() >= static_cast<std::size_t>(kOptionValueBytes) || text.find('\0') != std::string::npos ||
+      !GiveRandomValues(text.c_str())) {
+    DebugLog("WndProc -> RandomValuesRefused\n");
+    return;
+  }
+  if (g_pBMS != nullptr) ReloadChart(window, ChartFilePath());
+}
+
 // A path that does not fit the chart's path buffer, or that holds a zero, names no file here.
 void OnCopyData(HWND window, WPARAM, LPARAM lParam) {
   const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data != nullptr && data->dwData == kRandomValuesCopyTag) return TakeRandomValues(window, *data);
   if (data == nullptr || data->dwData != kChartPathCopyTag) return;
   const std::string path(static_cast<const char*>(data->lpData), data->cbData);
   if (path.empty() || path.size() >= static_cast<std::size_t>(kChartPathBytes) || path.find('\0') != std::string::npos) {

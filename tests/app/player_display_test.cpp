@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,22 +45,28 @@ constexpr const char* kChartTitle = "-Genre- Title  [Artist] ";
 constexpr const char* kOtherChart = "#GENRE Other\n#TITLE Second\n#ARTIST Someone\n#BPM 60\n#00111:01\n";
 constexpr const char* kOtherChartTitle = "-Other- Second  [Someone] ";
 
-// A fifth of a second of a loud square wave, 44,100 Hz 16-bit mono.
-std::string ToneWave() {
+// A fifth of a second of a square wave of the given level, 44,100 Hz 16-bit mono.
+std::string SquareWave(int level) {
   std::string samples;
-  for (int i = 0; i < 8820; ++i) samples += Le16(i / 50 % 2 == 0 ? 12000 : static_cast<std::uint16_t>(-12000));
+  for (int i = 0; i < 8820; ++i) samples += Le16(static_cast<std::uint16_t>(i / 50 % 2 == 0 ? level : -level));
   return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
 }
 
-// Whether the raw 16-bit mix in the file holds anything louder than a whisper.
-bool MixHasSound(const std::string& path) {
+std::string ToneWave() { return SquareWave(12000); }
+
+// The loudest sample of the raw 16-bit mix in the file.
+int MixPeak(const std::string& path) {
   const std::string bytes = ReadFileBytes(path);
+  int peak = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
-    if (sample > 1000 || sample < -1000) return true;
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
   }
-  return false;
+  return peak;
 }
+
+// Whether the raw 16-bit mix in the file holds anything louder than a whisper.
+bool MixHasSound(const std::string& path) { return MixPeak(path) > 1000; }
 
 struct Point {
   int x;
@@ -397,24 +404,6 @@ TEST_F(PlayerOnDisplay, ALongNoteShowsAsABarInItsLanesColour) {
   EXPECT_EQ(notes, (std::vector<int>{tail, head})) << "the tail's note tops the bar, the head's closes it";
 }
 
-// The loudest sample of the raw 16-bit mix in the file.
-int MixPeak(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
-  int peak = 0;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
-    peak = std::max(peak, std::abs(static_cast<int>(sample)));
-  }
-  return peak;
-}
-
-// A fifth of a second of a square wave of the given level, 44,100 Hz 16-bit mono.
-std::string SquareWave(int level) {
-  std::string samples;
-  for (int i = 0; i < 8820; ++i) samples += Le16(static_cast<std::uint16_t>(i / 50 % 2 == 0 ? level : -level));
-  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
-}
-
 // Two branches sound a note at the same moment, one loud, one soft: with -B the copy plays the
 // chosen branch's alone (both together would mix louder than either), and its title says so.
 TEST_F(PlayerOnDisplay, ARandomChartPlaysOneBranchsKeysoundOnly) {
@@ -445,6 +434,19 @@ TEST_F(PlayerOnDisplay, ARandomChartPlaysOneBranchsKeysoundOnly) {
     EXPECT_EQ(runner_.Run({"-Q"}).status, 1);
     EXPECT_EQ(runner_.Wait(pid, kStartMs).status, 0);
   }
+}
+
+// A second start's -B hands its values over: the running copy plays its chart again with them.
+TEST_F(PlayerOnDisplay, ASecondStartsRandomValuesReachTheRunningCopy) {
+  const std::string chart = dir_.Write("random.bme", "#RANDOM 2\n#IF 1\n#00111:01\n#ENDIF\n#00211:01\n").string();
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", "-B2", chart}, &pid);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  EXPECT_EQ(WindowName(window), "-(no genre)- (no title)  [(no artist)] #RANDOM 2 ");
+  EXPECT_EQ(runner_.Run({"-B1", "-P"}).status, 1) << "the second start hands over and ends";
+  EXPECT_TRUE(Eventually([&] { return WindowName(window) == "-(no genre)- (no title)  [(no artist)] #RANDOM 1 "; }))
+      << WindowName(window);
+  EXPECT_TRUE(StillRunning(pid));
 }
 
 // A stop of eight seconds on measure 1's line (at 120 BPM, four whole notes): the picture moves

@@ -257,6 +257,23 @@ void SendChartPath(const std::string& path) {
   SendMessageA(g_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
+// Random values handed over (a second start's -B) reload the chart with them; a text that does
+// not read as values changes nothing.
+TEST(ReloadTest, HandedOverRandomValuesReloadTheChartWithThem) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    rig.Start(rig.Write("song.bme", "#RANDOM 9\n#IF 1\n#00111:01\n#ENDIF\n#00211:01\n"));
+    for (const std::string& text : {std::string("7"), std::string("x"), std::string("3\0", 2)}) {
+      COPYDATASTRUCT data{kRandomValuesCopyTag, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+      SendMessageA(g_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+      out += rig.Title().substr(rig.Title().find("] ") + 2) + "; ";
+    }
+    out += std::to_string(g_pBMS->nRandomValues[0]) + " " + PlayerRig::Condition();
+    out += rig.log.text().find("WndProc -> RandomValuesRefused\n") != std::string::npos ? " refused" : "";
+  });
+  EXPECT_EQ(report, "#RANDOM 7 ; #RANDOM 7 ; #RANDOM 7 ; 7 Playing refused");
+}
+
 // A chart path handed over opens that chart, unless it names the file already loaded however it
 // is spelt; a path that cannot be a chart path, or any while remote commands are locked out,
 // changes nothing.

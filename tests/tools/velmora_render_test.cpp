@@ -200,6 +200,10 @@ struct LengthCase {
   double expectedMs;
 };
 
+// A sound ringing at measure 3 in one branch of two, a silent event in the other.
+constexpr const char* kRandomRinging =
+    "#BPM 150\n#WAV01 long.wav\n#RANDOM 2\n#IF 1\n#00301:01\n#ELSE\n#00305:01\n#ENDIF\n";
+
 // The chart ends at 7400 ms (the start of its empty last measure).
 TEST_F(RenderTool, LengthIsTheChartPlusTheTailOrUntilSilence) {
   const LengthCase cases[] = {
@@ -209,6 +213,10 @@ TEST_F(RenderTool, LengthIsTheChartPlusTheTailOrUntilSilence) {
       {"silent long before the end", "#BPM 150\n#WAV01 a.wav\n#00101:01\n#00305:01\n", {}, 7400},
       {"from measure 2, ringing", "#BPM 150\n#WAV01 long.wav\n#00301:01\n", {"-N", "2", "--tail", "1"},
        8400 - 4199},
+      {"a stop of a whole note (1600 ms) on measure 2's line", "#BPM 150\n#STOP01 192\n#00209:01\n#00305:01\n", {},
+       7400 + 1600},
+      {"#RANDOM, the branch that rings", kRandomRinging, {"-B", "1", "--tail", "1"}, 8400},
+      {"#RANDOM, the silent branch", kRandomRinging, {"-B", "2", "--tail", "1"}, 7400},
   };
   dir.Write("long.wav", Tone(8000));
   dir.Write("a.wav", Tone(30));
@@ -240,6 +248,7 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
       {"no output", {"CHART"}, "no output", 2},
       {"zero frame rate", {"CHART", "-o", "OUT", "--fps", "0"}, "bad value", 2},
       {"scale too large", {"CHART", "-o", "OUT", "--scale", "9"}, "bad value", 2},
+      {"random values that do not read", {"CHART", "-o", "OUT", "-B", "1,"}, "bad value", 2},
       {"a kind not made", {"CHART", "-o", "out.ogg"}, "out.ogg: makes no such file; OUT ends in .wav", 2},
   };
   dir.Write("chart.bme", "#BPM 150\n#00305:01\n");
@@ -249,7 +258,7 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
     std::vector<std::string> arguments;
     for (const std::string& a : c.arguments) {
       arguments.push_back(a == "CHART" ? Path("chart.bme") : a == "OUT" ? Path("out.wav") : Path(a));
-      if (a == "-o" || a.rfind("--", 0) == 0 || std::isdigit(static_cast<unsigned char>(a[0]))) arguments.back() = a;
+      if (a[0] == '-' || std::isdigit(static_cast<unsigned char>(a[0]))) arguments.back() = a;
     }
     const ChildResult run = Render(arguments);
     EXPECT_EQ(run.status, c.status) << c.what;
