@@ -8,16 +8,22 @@
 #include "chart/chart.h"
 #include "platform/kernel32/change_notification.h"
 #include "platform/kernel32/file_names.h"
+#include "platform/winmm/winmm.h"
 #include "sound/debug_log.h"
 
 namespace {
 
 constexpr DWORD kSaves = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;
+// A save is a burst of changes (an editor that deletes and writes anew makes the file before it
+// fills it): the chart is looked at once the folder has been quiet this long.
+constexpr DWORD kSettleMilliseconds = 100;
 
 // The watch, kept by the shell from the first look after -W to shut-down.
 bool g_bWatchChart = false;
 HANDLE g_hChartFolderChange = INVALID_HANDLE_VALUE;
 std::string g_watchedFolder;  // absolute; empty before the first look
+bool g_bChangePending = false;  // a change came and the folder has not settled since
+DWORD g_nChangeTick = 0;        // timeGetTime of the latest change
 
 // The absolute folder of the chart's file; empty when the file cannot be found.
 std::string ChartFolder() {
@@ -45,11 +51,15 @@ void TurnOnChartWatch() { g_bWatchChart = true; }
 
 void WatchChart(HWND window) {
   if (!g_bWatchChart || g_pBMS == nullptr) return;
+  const DWORD now = timeGetTime();
   const bool fresh = FollowChartFolder();
-  if (!fresh) {
-    if (WaitForSingleObject(g_hChartFolderChange, 0) != WAIT_OBJECT_0) return;
-    FindNextChangeNotification(g_hChartFolderChange);
+  if (fresh || WaitForSingleObject(g_hChartFolderChange, 0) == WAIT_OBJECT_0) {
+    if (!fresh) FindNextChangeNotification(g_hChartFolderChange);
+    g_bChangePending = true;
+    g_nChangeTick = now;
   }
+  if (!g_bChangePending || now - g_nChangeTick < kSettleMilliseconds) return;
+  g_bChangePending = false;
   if (ChartFileChanged()) ReloadChart(window, ChartFilePath());
 }
 

@@ -8,9 +8,10 @@
 
 void TurnOnChartWatch();
 
-// One look, once per pass of the main loop before its messages: when the folder changed and
-// the chart's file is not what was loaded, the reload (reload_chart.h), whose failure box posts
-// the quit request that the pass then takes before any frame.
+// One look, once per pass of the main loop before its messages: once the folder has changed
+// and then been quiet for a tenth of a second, and the chart's file is not what was loaded, the
+// reload (reload_chart.h), whose failure box posts the quit request that the pass then takes
+// before any frame.
 void WatchChart(HWND window);
 
 // Gives the folder's watch back (shut-down).

@@ -300,8 +300,9 @@ TEST(ReloadTest, AHandedOverPathOpensAnotherChart) {
   EXPECT_EQ(report, "marked; marked; marked; -(no genre)- Other  [(no artist)] ; marked; 1 Playing");
 }
 
-// Watch mode: a save of the chart (in place or renamed over it) reloads it and plays from the
-// start measure; another file of the folder, or a look with nothing new, changes nothing.
+// Watch mode: a save of the chart (in place, renamed over it, or deleted and written anew)
+// reloads it once the folder is quiet, and it plays from the start measure; another file of the
+// folder, or a look with nothing new, changes nothing.
 TEST(ReloadTest, WatchModeReloadsTheChartWhenItIsSaved) {
   const std::string report = RunIsolated([](std::string& out) {
     PlayerRig rig;
@@ -311,8 +312,10 @@ TEST(ReloadTest, WatchModeReloadsTheChartWhenItIsSaved) {
     g_nStartMeasure = 1;
     const auto look = [&](const char* what) {
       SetWindowTextA(g_hWnd, "marked");
-      for (int i = 0; i < 20 && rig.Title() == "marked"; ++i) {  // the folder's events come at once; a margin
+      // The folder's events come at once (a margin of real time), then it has to stay quiet.
+      for (int i = 0; i < 20 && rig.Title() == "marked"; ++i) {
         WatchChart(g_hWnd);
+        rig.AdvanceClock(60);
         if (rig.Title() == "marked") usleep(10000);
       }
       out += std::string(what) + ": " + rig.Title() + "; ";
@@ -326,10 +329,19 @@ TEST(ReloadTest, WatchModeReloadsTheChartWhenItIsSaved) {
     rig.Write("song.tmp", "#TITLE Renamed\n#00111:01\n#00211:01\n");
     std::rename(rig.dir.path().string().append("/song.tmp").c_str(), song.c_str());
     look("renamed over");
+    // A save that deletes the chart and writes it anew: nothing is read before the folder settles.
+    std::filesystem::remove(song);
+    WatchChart(g_hWnd);
+    rig.Write("song.bme", "#00011:01\n");  // as far as the editor has got: no chart yet
+    WatchChart(g_hWnd);
+    rig.Write("song.bme", "#TITLE Written anew\n#00111:01\n#00211:01\n");
+    look("deleted and written anew");
+    out += std::to_string(rig.boxes.size()) + " boxes";
   });
   EXPECT_EQ(report,
             "nothing: marked; another file: marked; saved: -(no genre)- Saved  [(no artist)] ; -1 Playing; "
-            "renamed over: -(no genre)- Renamed  [(no artist)] ; ");
+            "renamed over: -(no genre)- Renamed  [(no artist)] ; "
+            "deleted and written anew: -(no genre)- Written anew  [(no artist)] ; 0 boxes");
 }
 
 // A 22,050 Hz 16-bit mono WAV of `frames` samples of `value`: rewritten with another value it
