@@ -15,6 +15,9 @@
 // Counter of the encoding benchmark, which times the chart's encoding decision (part of each
 // load) on the 10 MB chart:
 //   share_of_load        its time over the rest of a load and compile (target: at most 0.05)
+// Counter of the load-form benchmarks, the 10 MB chart with one large-chart form switched off, or
+// read by the tests' plain reference loader:
+//   ratio_to_shipped     its time over a load as shipped in the same run
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -35,7 +38,9 @@
 
 #include "bench/chart_generators.h"
 #include "chart/chart.h"
+#include "chart/loader/chart_loader.h"
 #include "platform/kernel32/text_encoding.h"
+#include "tests/chart/reference_loader.h"
 #include "tools/chart_json.h"
 
 extern char** environ;
@@ -259,6 +264,45 @@ void BM_EncodingDecision(benchmark::State& state) {
       g_loadSeconds10MB > perPass ? perPass / (g_loadSeconds10MB - perPass) : 0.0;
 }
 
+// The 10 MB chart loaded with one of the loader's large-chart forms switched off through its
+// limits, and by the plain reference loader of the tests, each against a load as shipped in the
+// same run (ratio_to_shipped: above 1 is slower). The figures behind docs/architecture.md's
+// "Loading a chart".
+struct LoadForm {
+  const char* name;
+  ChartLoadLimits limits;
+  bool reference;
+};
+
+const LoadForm kLoadForms[] = {
+    {"as_shipped", ChartLoadLimits(), false},
+    {"no_view", {kChartPieceBytes, SIZE_MAX, kStreamedListBytes}, false},
+    {"no_streaming", {kChartPieceBytes, kViewedChartBytes, SIZE_MAX}, false},
+    {"plain_reference", ChartLoadLimits(), true},
+};
+
+double g_shippedSeconds10MB = 0.0;
+
+void BM_LoadForm10MB(benchmark::State& state, const LoadForm* form) {
+  const std::string& path = Charts().back().path;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    seconds += SecondsOf([&] {
+      if (form->reference) {
+        ReferenceChart reference;
+        benchmark::DoNotOptimize(LoadReference(path, 0, nullptr, nullptr, reference));
+      } else {
+        CBMS chart(nullptr, nullptr);
+        ChartLoader(chart, form->limits).Load(path.c_str(), 0);
+        chart.Compile();
+      }
+    });
+  }
+  const double perPass = seconds / static_cast<double>(state.iterations());
+  if (form == kLoadForms) g_shippedSeconds10MB = perPass;
+  state.counters["ratio_to_shipped"] = g_shippedSeconds10MB > 0.0 ? perPass / g_shippedSeconds10MB : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +317,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("BM_Dump10MB", BM_Dump10MB)->Unit(benchmark::kMillisecond);
+  for (const LoadForm& form : kLoadForms) {
+    benchmark::RegisterBenchmark((std::string("BM_LoadForm10MB/") + form.name).c_str(), BM_LoadForm10MB, &form)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("BM_EncodingDecision", BM_EncodingDecision)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
