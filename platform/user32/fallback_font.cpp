@@ -160,6 +160,7 @@ class BitmapFace : public TextFace {
       x += kAdvance;
     });
   }
+  bool Provides(char32_t character) const override { return character >= 0x20 && character < 0x7F; }
 };
 
 }  // namespace

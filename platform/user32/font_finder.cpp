@@ -35,7 +35,46 @@ std::string FontconfigMatch() {
   return path;
 }
 
+// Kept for the process once a character needs it: loading the configuration and the list of
+// fonts is the slow part.
+FcConfig* SharedConfig() {
+  static FcConfig* const config = FcInitLoadConfigAndFonts();
+  return config;
+}
+
+bool Covers(FcPattern* font, char32_t character) {
+  FcCharSet* characters = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch &&
+         FcCharSetHasChar(characters, character);
+}
+
 }  // namespace
+
+std::string FindFontFileCovering(char32_t character) {
+  FcConfig* config = SharedConfig();
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcCharSet* wanted = FcCharSetCreate();
+  if (config == nullptr || pattern == nullptr || wanted == nullptr) {
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    if (wanted != nullptr) FcCharSetDestroy(wanted);
+    return "";
+  }
+  FcCharSetAddChar(wanted, character);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  std::string path;
+  FcChar8* file = nullptr;
+  if (match != nullptr && Covers(match, character) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    path = reinterpret_cast<const char*>(file);
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return Readable(path) ? path : "";
+}
 
 std::string FindUiFontFile() {
   const std::string matched = FontconfigMatch();

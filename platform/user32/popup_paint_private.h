@@ -45,6 +45,8 @@ class TextFace {
   // `utf8` is valid UTF-8 (see SanitizedUtf8).
   virtual int Width(const std::string& utf8) const = 0;
   virtual void Draw(PopupPicture& picture, int x, int top, const std::string& utf8, std::uint32_t colour) const = 0;
+  // Whether the face has a glyph of its own for the character (not a box standing in for it).
+  virtual bool Provides(char32_t character) const = 0;
 };
 
 // The built-in bitmap font (fallback_font.cpp): ASCII, a box for any other character.
@@ -56,6 +58,13 @@ std::unique_ptr<TextFace> OpenTtfFace(const std::string& path, int pixelSize);
 // The user-interface font's file (font_finder.cpp): DejaVu Sans through fontconfig, else its
 // usual Debian path; "" when neither exists.
 std::string FindUiFontFile();
+// A font file that fontconfig finds to cover the character (a sans-serif one where it can),
+// "" when none does (font_finder.cpp).
+std::string FindFontFileCovering(char32_t character);
+// Text in any script (font_chain.cpp): `first` draws what it has glyphs for; each other
+// character goes to a font file that covers it, found on first need and kept; what no font
+// covers, `first` draws.
+std::unique_ptr<TextFace> OpenFontChain(std::unique_ptr<TextFace> first, int pixelSize);
 
 // ---- Popup text (popup_text.cpp) ----
 

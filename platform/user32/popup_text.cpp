@@ -19,8 +19,9 @@ const TextFace* OpenedFontFile() {
     if (opened == nullptr) {
       std::fprintf(stderr, "velmora: no font file for menus and message boxes (looked for DejaVu Sans through "
                            "fontconfig and at /usr/share/fonts/truetype/dejavu/); using the built-in font\n");
+      return opened;
     }
-    return opened;
+    return OpenFontChain(std::move(opened), kFontPixelSize);
   }();
   return face.get();
 }

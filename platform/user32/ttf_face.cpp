@@ -24,6 +24,7 @@ class TtfFace : public TextFace {
     return width;
   }
   void Draw(PopupPicture& picture, int x, int top, const std::string& utf8, std::uint32_t colour) const override;
+  bool Provides(char32_t character) const override { return TTF_GlyphIsProvided32(font_, character) != 0; }
 
  private:
   TTF_Font* font_;

@@ -62,6 +62,21 @@ TEST_F(PopupDrawing, PicturesMatchTheirGoldens) {
   ExpectGolden("version_box_builtin_font", DrawMessageBoxPicture(kBoxCaption, kBoxText, MB_OK | MB_ICONINFORMATION));
 }
 
+// Japanese, Korean and Chinese text is drawn with a font that has its characters, when one is
+// installed (scripts/packages.txt installs CJK fonts): each character its own glyph, where a
+// font without them draws the same box for every one.
+TEST_F(PopupDrawing, CjkTextIsDrawnWithAFontThatCoversIt) {
+  for (const char32_t c : {U'日', U'の', U'テ', U'한', U'국', U'中', U'文', U'體', U'話'}) {
+    EXPECT_TRUE(PopupFace().Provides(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+  const PopupPicture japanese = DrawMessageBoxPicture("日本", "日本語", MB_OK);
+  const PopupPicture korean = DrawMessageBoxPicture("日本", "한국어", MB_OK);
+  const PopupPicture chinese = DrawMessageBoxPicture("日本", "中文字", MB_OK);
+  ASSERT_EQ(japanese.width, korean.width);
+  EXPECT_NE(japanese.pixels, korean.pixels) << "two texts of as many characters draw alike: boxes";
+  EXPECT_NE(korean.pixels, chinese.pixels);
+}
+
 // The rows MenuLineAt gives each entry are exactly the rows its highlight covers, at a column
 // of the left margin (no text there); separators and the border belong to no entry.
 TEST_F(PopupDrawing, MenuLineAtMatchesTheHighlightedRows) {
