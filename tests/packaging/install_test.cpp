@@ -36,7 +36,7 @@ std::string InstallCommand(const std::string& prefix) {
 }
 
 // Each install rewrites the build folder's list of installed files, which the uninstall reads,
-// so the tests' installs take turns.
+// so the tests' installs and packagings take turns.
 std::string Locked(const std::string& commands) {
   return "flock " VELMORA_BUILD_DIR "/velmora_install_test.lock sh -c '" + commands + "'";
 }
@@ -165,8 +165,9 @@ TEST(Uninstall, RemovesEveryInstalledFile) {
 }
 
 std::string MakePackage(const TempDir& dir, const std::string& folder, ShellRun* pack) {
-  *pack = Shell(dir, "cpack -G DEB -B " + (dir.path() / folder).string() + " --config " VELMORA_BUILD_DIR
-                     "/CPackConfig.cmake");
+  // Two cpack runs at once would build and install in the same build folder.
+  *pack = Shell(dir, Locked("cpack -G DEB -B " + (dir.path() / folder).string() + " --config " VELMORA_BUILD_DIR
+                            "/CPackConfig.cmake"));
   for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder)) {
     if (entry.path().extension() == ".deb") return entry.path().string();
   }
