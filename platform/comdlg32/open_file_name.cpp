@@ -22,6 +22,26 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+// The chooser, and the error boxes it shows itself, are another program's windows: a topmost
+// owner would cover them, so it steps down while the chooser runs.
+class OwnerStepsDown {
+ public:
+  explicit OwnerStepsDown(HWND owner)
+      : owner_(owner), topmost_(owner != nullptr && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+    if (topmost_) SetWindowPos(owner_, HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+  }
+  ~OwnerStepsDown() {
+    if (topmost_) SetWindowPos(owner_, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+  }
+  OwnerStepsDown(const OwnerStepsDown&) = delete;
+  OwnerStepsDown& operator=(const OwnerStepsDown&) = delete;
+
+ private:
+  static constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  HWND owner_;
+  bool topmost_;
+};
+
 bool ChildOutputEnded(void* child) { return ChildReadOutput(*static_cast<ChildProcess*>(child)); }
 
 // The chooser ends the path with a newline, which is not part of it.
@@ -54,8 +74,12 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) {
   // A path that fills the buffer, zero included, comes with its newline: nMaxFile bytes in all.
   ChildProcess child;
   if (!ChildStart(child, command.program, command.arguments, dialog->nMaxFile)) return Fail(CDERR_INITIALIZATION);
-  UserRunModalLoop(ChildOutputEnded, &child, child.outputFd);
-  const int status = ChildFinish(child);
+  int status;
+  {
+    const OwnerStepsDown below(dialog->hwndOwner);
+    UserRunModalLoop(ChildOutputEnded, &child, child.outputFd);
+    status = ChildFinish(child);
+  }
   return Deliver(*dialog, child, status, command.program);
 }
 

@@ -175,4 +175,36 @@ TEST(GetOpenFileName, PostedMessagesAreDispatchedWhileTheChooserShows) {
   DestroyWindow(owner);
 }
 
+LONG g_styleWhileShown = 0;
+
+LRESULT StyleNotingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kFirst) g_styleWhileShown = GetWindowLongA(window, GWL_EXSTYLE);
+  return message == kFirst ? 0 : DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A topmost owner would cover the chooser, another program's window: it is not topmost while the
+// chooser shows, and is again afterwards.
+TEST(GetOpenFileName, ATopmostOwnerStepsDownWhileTheChooserShows) {
+  FakeChooser chooser;
+  chooser.Is("sleep 0.2; echo /x.bms");
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = StyleNotingProc;
+  windowClass.lpszClassName = "Velmora_TopmostOwner";
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  HWND owner = CreateWindowExA(WS_EX_TOPMOST, "Velmora_TopmostOwner", "owner", WS_OVERLAPPED, 0, 0, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  g_styleWhileShown = -1;
+  ASSERT_TRUE(PostMessageA(owner, kFirst, 0, 0));
+  std::vector<char> buffer(260);
+  OPENFILENAMEA dialog = Dialog(buffer);
+  dialog.hwndOwner = owner;
+  EXPECT_EQ(GetOpenFileNameA(&dialog), TRUE);
+  ASSERT_NE(g_styleWhileShown, -1) << "the posted message was dispatched while the chooser showed";
+  EXPECT_EQ(g_styleWhileShown & WS_EX_TOPMOST, 0) << "topmost while the chooser shows";
+  EXPECT_NE(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "topmost again afterwards";
+  DestroyWindow(owner);
+}
+
 }  // namespace
