@@ -23,8 +23,10 @@ bool CBMS::PairLongNotes() {
   delete[] pLongNotes;
   pLongNotes = nullptr;
   nLongNotes = 0;
+  // Only an #LNOBJ puts tails in the key list, whose records a large chart would read again for
+  // nothing.
   int32_t tails = 0;
-  for (int32_t i = 0; i < keyList.nStored; ++i) tails += IsLongNoteChannel(keyList.ppSorted[i]->nChannel);
+  for (int32_t i = 0; nLnObj != 0 && i < keyList.nStored; ++i) tails += IsLongNoteChannel(keyList.ppSorted[i]->nChannel);
   if (nLongEventsStored + tails == 0) return true;
   pLongNotes = new (std::nothrow) BmsLongNote[nLongEventsStored + tails];
   if (pLongNotes == nullptr) return false;
@@ -46,7 +48,7 @@ bool CBMS::PairLongNotes() {
   }
 
   const BmsEvent* last[kChannels] = {};
-  for (int32_t i = 0; i < keyList.nStored; ++i) {
+  for (int32_t i = 0; tails > 0 && i < keyList.nStored; ++i) {
     const BmsEvent& e = *keyList.ppSorted[i];
     if (IsPlayedKeyChannel(e.nChannel)) {
       last[e.nChannel] = &e;
