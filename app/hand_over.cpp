@@ -1,4 +1,4 @@
-// Finding the running copies by window class.
+// Finding the running copies by window class, and handing a chart path over to one.
 #include "app/hand_over.h"
 
 #include <cstdio>

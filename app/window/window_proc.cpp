@@ -17,8 +17,8 @@
 #include "app/window/open_chart.h"
 #include "app/window/pause_resume.h"
 #include "app/window/reload_chart.h"
-#include "chart/chart.h"
 #include "app/window/restart.h"
+#include "chart/chart.h"
 #include "playback/playback_state.h"
 #include "sound/debug_log.h"
 
@@ -84,7 +84,6 @@ void OnWindowPosChanging(HWND, WPARAM, LPARAM lParam) {
 
 // A press on the frame or a menu opening: the system's modal loop may follow.
 void OnHold(HWND, WPARAM, LPARAM) { HoldIfPlaying(); }
-
 
 void OnSysCommand(HWND window, WPARAM command, LPARAM) {
   if (LOWORD(command) == kMenuCommandAbout) ShowAboutBox(window);
