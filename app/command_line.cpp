@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/app_globals.h"
@@ -31,11 +32,13 @@ const char* TokenEnd(const char* p) {
   return p;
 }
 
+// A folder at the root (/opt, /tmp) is no chart: the token is an option that means nothing.
 bool NamesAbsolutePath(const char* token) {
   const std::string text(token, TokenEnd(token));
   if (text.find('/', 1) != std::string::npos) return true;
   std::string resolved;
-  return ResolveFileName(text.c_str(), resolved);
+  std::error_code error;
+  return ResolveFileName(text.c_str(), resolved) && !std::filesystem::is_directory(resolved, error);
 }
 
 bool IsOptionToken(const char* token) {
@@ -197,6 +200,12 @@ bool ReadOptions(const char* line, const CWndFinder& finder, WindowPlace* place,
   });
   if (ends) *pnExitCode = kEndsProgram;
   return ends;
+}
+
+bool HasOption(const char* line, char letter) {
+  bool found = false;
+  ForEachOption(line, [&](char given, const char*) { return !(found = given == letter); });
+  return found;
 }
 
 const char* FindChartPath(const char* line) {

@@ -33,3 +33,6 @@ bool ReadOptions(const char* line, const CWndFinder& finder, WindowPlace* place,
 
 // Where the chart path begins (at the line's end when there is none).
 const char* FindChartPath(const char* line);
+
+// Whether the options hold the letter (upper case), as either pass reads them.
+bool HasOption(const char* line, char letter);

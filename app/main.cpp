@@ -55,6 +55,9 @@ int AnswerInfoOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int answered = AnswerInfoOptions(argc, argv);
   if (answered != kNotAnswered) return answered;
+  std::string line = JoinArguments(argc, argv);
+  // A start that only hands over, as an editor's, shows nothing and may run where no display is.
+  if (OnlyHandsOver(line.c_str())) return WinMain(nullptr, nullptr, line.data(), 0) & 0xFF;
   const UserDisplay display = UserAskDisplay();
   if (!display.named) {
     std::fprintf(stderr,
@@ -67,6 +70,5 @@ int main(int argc, char** argv) {
                  display.failure.c_str());
     return kNoDisplayStatus;
   }
-  std::string line = JoinArguments(argc, argv);
   return WinMain(nullptr, nullptr, line.data(), 0) & 0xFF;
 }

@@ -34,6 +34,13 @@ BOOL QuitOnConsoleEvent(DWORD) {
 
 }  // namespace
 
+bool OnlyHandsOver(const char* commandLine) {
+  if (HasOption(commandLine, 'Q')) return true;
+  CWndFinder finder;
+  finder.FindClass(kMainWindowClass, nullptr);
+  return finder.nMatch >= 1 && !HasOption(commandLine, 'D');
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   g_hInstance = instance;
   const char* line = commandLine != nullptr ? commandLine : "";

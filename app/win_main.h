@@ -6,3 +6,7 @@
 #include "platform/windows_types.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+// Whether WinMain would end without a window of its own: a copy runs and -D is not given (the
+// options are handed over), or -Q is. Such a start needs no display. Changes nothing.
+bool OnlyHandsOver(const char* commandLine);

@@ -65,7 +65,8 @@ TEST(CommandLineTest, OptionsWithNoCopyRunning) {
       {"  \t-P  \t  my song.bme  ", false, 1.0f, -1, 1, -1, -1, "my song.bme  "},
       {"\"/tmp/my song.bme\"", false, 1.0f, -1, 0, -1, -1, "\"/tmp/my song.bme\""},
       {"-P /home/me/my song.bme", false, 1.0f, -1, 1, -1, -1, "/home/me/my song.bme"},
-      {"/tmp", false, 1.0f, -1, 0, -1, -1, "/tmp"},  // one slash, but it names what exists
+      {"/tmp", false, 1.0f, -1, 0, -1, -1, ""},  // a folder is no chart: /T, an option of no meaning
+      {"/opt -Q", true, 1.0f, -1, 0, -1, -1, ""},
       {"-R -S -Z a.bme", false, 1.0f, -1, 0, -1, -1, "a.bme"},
       {"-D a.bme", false, 1.0f, -1, 0, -1, -1, "a.bme"},
       {"-", false, 1.0f, -1, 0, -1, -1, ""},

@@ -103,6 +103,23 @@ TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {
   }
 }
 
+// An editor's second start that only hands over needs no display: it shows nothing. -Q alone
+// needs none either.
+TEST(VelmoraProcessTest, AHandOverNeedsNoDisplay) {
+  ProgramRunner runner;
+  TempDir dir;
+  EXPECT_EQ(runner.Run({"-Q"}).status, 1);
+  const pid_t pid = runner.Start({dir.Write("song.bme", "#TITLE Song\n#00111:01\n").string()});
+  ASSERT_TRUE(WindowAppears(runner, pid)) << runner.Wait(pid, 0).errors;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) runner.SetEnv(name, "");
+  const ProgramResult handOver = runner.Run({"-N2", "-P"});
+  EXPECT_EQ(handOver.status, 1) << handOver.errors;
+  EXPECT_EQ(handOver.errors.find("needs a display"), std::string::npos) << handOver.errors;
+  const ProgramResult quit = runner.Run({"-Q"});
+  EXPECT_EQ(quit.status, 1) << quit.errors;
+  EXPECT_EQ(runner.Wait(pid, 5000).status, 0) << "the running copy quits when told to";
+}
+
 // A display that goes away under a playing copy ends it with a status of its own, not the
 // hand-over's 1.
 TEST(VelmoraProcessTest, ALostDisplayEndsItWithStatusThree) {
