@@ -372,6 +372,39 @@ TEST_F(RenderTool, VideoShowsTheImageWithinOneFrameOfItsSound) {
   }
 }
 
+// The demo's movie (made by the build beside the chart) from its measure on: the image area
+// moves from frame to frame and the picture (320 x 240 scaled to 256 x 192) fills its top; in
+// the measure before, which the render starts at, the area is still empty (a jump clears the
+// image layers).
+TEST_F(RenderTool, DemoRenderShowsTheMovieAtTheChorus) {
+  const std::string demo = std::string(VELMORA_SOURCE_DIR) + "/demo/demo.bme";
+  ASSERT_TRUE(fs::exists(std::string(VELMORA_SOURCE_DIR) + "/demo/chorus.mpg")) << "the build makes the movie";
+  const std::string out = Path("chorus");
+  const ChildResult run = Render({demo, "-o", out, "-N", "9", "--tail", "0", "-q"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Measure 9 (three beats at 140 BPM) lasts 1286 ms: frames from 78 on show the movie.
+  const auto frame = [&](int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.png", index);
+    PixelImage image;
+    EXPECT_TRUE(ReadPng(out + name, image)) << name;
+    return image;
+  };
+  const auto area = [](const PixelImage& image, int top, int bottom) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 195; x < 451; ++x) pixels.push_back(image.at(x, y));
+    }
+    return pixels;
+  };
+  const PixelImage before = frame(40), movie = frame(120), later = frame(150);
+  const std::vector<std::uint32_t> black(256 * 192, 0);
+  EXPECT_EQ(area(before, 1, 193), black) << "before its event";
+  EXPECT_NE(area(movie, 1, 193), black);
+  EXPECT_EQ(area(movie, 193, 257), std::vector<std::uint32_t>(256 * 64, 0)) << "192 rows tall, at the top";
+  EXPECT_NE(area(movie, 1, 193), area(later, 1, 193)) << "half a second later the movie has moved on";
+}
+
 struct ProbeCase {
   int scale;
   int fps;
