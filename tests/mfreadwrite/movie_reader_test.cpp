@@ -39,6 +39,25 @@ int LargestDifference(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? largest : 256;
 }
 
+// Asks for the pictures every `stepMs` up to `endMs` and checks that they never go back; the
+// identity of the last. -1 when the movie does not open.
+std::int64_t PlayThrough(const std::string& path, int endMs, int stepMs) {
+  HMOVIEREADER reader = nullptr;
+  MovieFormat format{};
+  if (MovieReaderOpen(path.c_str(), 256, 256, &reader, &format) != S_OK) return -1;
+  std::vector<BYTE> rows(kFrameBytes);
+  std::int64_t id = -1;
+  std::int64_t last = -1;
+  for (int t = 0; t < endMs; t += stepMs) {
+    EXPECT_TRUE(SUCCEEDED(MovieReaderFrameAt(reader, t, rows.data(), kWidth * 3, &id)));
+    EXPECT_GE(id, last) << t;
+    EXPECT_LE(id, static_cast<std::int64_t>(t) * 1000 + kTestMovieFrameUs) << t;
+    last = id;
+  }
+  MovieReaderClose(reader);
+  return last;
+}
+
 class MovieReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,20 +126,7 @@ TEST_F(MovieReaderTest, AnElementaryStreamPlaysThrough) {
                       "-c:v", "mpeg1video", "-f", "mpeg1video", path})
                 .status,
             0);
-  HMOVIEREADER reader = nullptr;
-  MovieFormat format{};
-  ASSERT_EQ(MovieReaderOpen(path.c_str(), 256, 256, &reader, &format), S_OK);
-  std::vector<BYTE> rows(kFrameBytes);
-  std::int64_t id = -1;
-  std::int64_t last = -1;
-  for (int t = 0; t < 3000; t += 20) {
-    ASSERT_TRUE(SUCCEEDED(MovieReaderFrameAt(reader, t, rows.data(), kWidth * 3, &id)));
-    EXPECT_GE(id, last) << t;
-    EXPECT_LE(id, static_cast<std::int64_t>(t) * 1000 + kTestMovieFrameUs) << t;
-    last = id;
-  }
-  EXPECT_GE(last, 1'900'000);
-  MovieReaderClose(reader);
+  EXPECT_GE(PlayThrough(path, 3000, 20), 1'900'000);
 }
 
 TEST_F(MovieReaderTest, FilesThatDoNotDecodeAreRefusedAtOnce) {
@@ -155,20 +161,9 @@ TEST_F(MovieReaderTest, AMovieCutShortEndsOnItsLastPicture) {
   const TestMovie movie = MakeTestMovie(dir, "whole.mpg", {"-c:v", "mpeg1video", "-q:v", "2"});
   const std::string bytes = ReadFileBytes(movie.path);
   const std::string path = dir.Write("cut.mpg", bytes.substr(0, bytes.size() / 2)).string();
-  HMOVIEREADER reader = nullptr;
-  MovieFormat format{};
-  ASSERT_EQ(MovieReaderOpen(path.c_str(), 256, 256, &reader, &format), S_OK);
-  std::vector<BYTE> rows(kFrameBytes);
-  std::int64_t id = -1;
-  std::int64_t last = -1;
-  for (int t = 0; t < 8000; t += 16) {
-    ASSERT_TRUE(SUCCEEDED(MovieReaderFrameAt(reader, t, rows.data(), kWidth * 3, &id)));
-    ASSERT_GE(id, last);
-    last = id;
-  }
+  const std::int64_t last = PlayThrough(path, 8000, 16);
   EXPECT_GT(last, 0);
   EXPECT_LT(last, static_cast<std::int64_t>(kSeconds) * 1000000);
-  MovieReaderClose(reader);
 }
 
 TEST_F(MovieReaderTest, PicturesFitTheBoxKeepingTheirShape) {
