@@ -146,8 +146,12 @@ void WalkStops(int nowMs) {
   }
 }
 
+// A sound starts at the timer reading its record's time falls on, although the frame that
+// fires it comes up to a frame later: the device places it on that reading's sample.
 void PlaySound(const PlayRecord& record) {
-  if (record.pTarget != nullptr) static_cast<CDSBuffer*>(record.pTarget)->Play();
+  if (record.pTarget == nullptr) return;
+  const std::uint32_t tick = g_nStartTick + (static_cast<std::uint32_t>(record.nTime) - static_cast<std::uint32_t>(g_nSeekOffset));
+  static_cast<CDSBuffer*>(record.pTarget)->PlayAt(tick);
 }
 
 void WalkBackgroundSounds(int nowMs, double pixelsPerMeasure) {

@@ -58,12 +58,16 @@ class CDSBuffer {
   // LoadXA, then LoadWav, then LoadOtherFormat; chosen by content, not by extension.
   int Load();
 
-  // Playback. Play restarts the sound from its beginning; Stop, Pause keep the position.
+  // Playback. Play restarts the sound from its beginning; Stop, Pause keep the position. The
+  // calls given a timer reading (timeGetTime) take effect on the sound device's sample for it,
+  // a constant delay later, so that sounds keep the time between their readings to the sample;
+  // the others take effect at the device's next mix.
   int Play();
+  int PlayAt(DWORD nTick);  // as Play, the sound playing on until its restart
   int Stop();
   int IsPlaying();  // 1 playing, 0 not
-  int Pause();      // remembers whether it played, then Stop's result
-  void Resume();    // plays on at full volume if it played at the pause
+  int Pause(DWORD nTick);    // remembers whether it played, then stops at nTick; 0 or 1
+  void Resume(DWORD nTick);  // plays on at full volume from nTick if it played at the pause
   void ClearPause();
 
   char szFileName[kSoundFileNameBytes];

@@ -10,6 +10,12 @@ int CDSBuffer::Play() {
   return 0;
 }
 
+// The restart is the device's: a sound still playing plays on until the sample of nTick.
+int CDSBuffer::PlayAt(DWORD nTick) {
+  if (pDSB == nullptr) return 1;
+  return FAILED(DSoundBufferPlayAt(pDSB, 0, nTick, TRUE)) ? 1 : 0;
+}
+
 int CDSBuffer::Stop() {
   if (pDSB == nullptr) return 1;
   return pDSB->Stop() == DS_OK ? 0 : 1;
@@ -22,14 +28,17 @@ int CDSBuffer::IsPlaying() {
   return (status & DSBSTATUS_PLAYING) != 0 ? 1 : 0;
 }
 
-int CDSBuffer::Pause() {
+int CDSBuffer::Pause(DWORD nTick) {
   bWasPlaying = IsPlaying();
-  return Stop();
+  if (pDSB == nullptr) return 1;
+  return DSoundBufferStopAt(pDSB, nTick) == DS_OK ? 0 : 1;
 }
 
 // Plays on from where Pause stopped the sound, at full volume.
-void CDSBuffer::Resume() {
-  if (bWasPlaying && pDSB != nullptr && SUCCEEDED(pDSB->SetVolume(DSBVOLUME_MAX))) pDSB->Play(0, 0, 0);
+void CDSBuffer::Resume(DWORD nTick) {
+  if (bWasPlaying && pDSB != nullptr && SUCCEEDED(pDSB->SetVolume(DSBVOLUME_MAX))) {
+    DSoundBufferPlayAt(pDSB, 0, nTick, FALSE);
+  }
   bWasPlaying = 0;
 }
 

@@ -13,7 +13,7 @@ void PausePlayback(int bByUser) {
   }
   g_nPauseTick = timeGetTime();
   g_bPlaying = 0;
-  ForEachSound([](CDSBuffer& sound) { sound.Pause(); });
+  ForEachSound([](CDSBuffer& sound) { sound.Pause(g_nPauseTick); });
 }
 
 void ResumePlayback(int bByUser) {
@@ -23,10 +23,13 @@ void ResumePlayback(int bByUser) {
     g_bPaused = 0;
   }
   g_bPlaying = 1;
-  g_nStartTick += timeGetTime() - g_nPauseTick;
+  const std::uint32_t resumeTick = timeGetTime();
+  g_nStartTick += resumeTick - g_nPauseTick;
   g_nPauseTick = 0;
-  ForEachSound([](CDSBuffer& sound) {
-    sound.Resume();
+  // Sounds stop and go on at the samples of the two readings, which the chart clock skips
+  // between, so that they stay on the chart's time.
+  ForEachSound([resumeTick](CDSBuffer& sound) {
+    sound.Resume(resumeTick);
     sound.ClearPause();
   });
 }

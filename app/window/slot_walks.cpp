@@ -8,7 +8,7 @@
 #include "sound/sound_device.h"
 #include "video/screen.h"
 
-void ForEachSound(void (*action)(CDSBuffer& sound)) {
+void ForEachSound(const std::function<void(CDSBuffer& sound)>& action) {
   if (g_pDSound == nullptr) return;
   for (CDSBuffer* sound : g_pDSound->pBuffer) {
     if (sound != nullptr) action(*sound);

@@ -3,10 +3,12 @@
 // device does not exist yet.
 #pragma once
 
+#include <functional>
+
 class CDSBuffer;
 
 // Calls action on every sound in the device's slots, in slot order; empty slots are skipped.
-void ForEachSound(void (*action)(CDSBuffer& sound));
+void ForEachSound(const std::function<void(CDSBuffer& sound)>& action);
 // Stops, releases and deletes every sound; every slot is empty afterwards.
 void ReleaseAllSounds();
 // Frees the image in every image slot.

@@ -243,6 +243,7 @@ HRESULT IDirectSoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   if (voice->primary) return DS_OK;
   std::lock_guard<std::mutex> hold(voice->device->mixLock);
   voice->looping = (flags & DSBPLAY_LOOPING) != 0;
+  DSoundClearSchedule(voice);
   if (!voice->playing) DSoundSetPlaying(voice, true);
   return DS_OK;
 }
@@ -251,6 +252,7 @@ HRESULT IDirectSoundBuffer::Stop() {
   DSoundVoice* voice = voice_;
   if (voice->primary) return DS_OK;
   std::lock_guard<std::mutex> hold(voice->device->mixLock);
+  DSoundClearSchedule(voice);
   if (voice->playing) DSoundSetPlaying(voice, false);
   return DS_OK;
 }

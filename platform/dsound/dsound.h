@@ -26,6 +26,11 @@
 //   DSoundBufferTakeBytes   a locked secondary buffer takes a block of the C heap as its bytes,
 //                           where its caller would otherwise copy that block into the locked
 //                           bytes and free it
+//   DSoundBufferPlayAt,     a start or stop given the timer reading (timeGetTime) it belongs
+//   DSoundBufferStopAt      to, which takes effect on the device's frame for that reading, a
+//                           constant delay later (DSoundScheduleDelayMs), so that sounds timed
+//                           apart are that far apart in the mix; a plain Play or Stop takes
+//                           effect at the next mix pass
 //
 // The interfaces are called from one thread; the mixer runs on SDL's audio thread and the
 // layer guards what they share. Headless operation and test controls: dsound_control.h.
@@ -119,6 +124,8 @@ class IDirectSoundBuffer {
  private:
   friend struct DSoundDevice;
   friend HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer*, void*, DWORD);
+  friend HRESULT DSoundBufferPlayAt(IDirectSoundBuffer*, DWORD, DWORD, BOOL);
+  friend HRESULT DSoundBufferStopAt(IDirectSoundBuffer*, DWORD);
   IDirectSoundBuffer() = default;
   ~IDirectSoundBuffer() = default;
   DSoundVoice* voice_ = nullptr;
@@ -136,6 +143,7 @@ class IDirectSound {
  private:
   friend struct DSoundDevice;
   friend HRESULT DirectSoundCreate(const GUID*, IDirectSound**, void*);
+  friend DWORD DSoundScheduleDelayMs(IDirectSound*);
   IDirectSound() = default;
   ~IDirectSound() = default;
   DSoundDevice* device_ = nullptr;
@@ -150,3 +158,18 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer)
 // primary buffer, DSERR_INVALIDCALL while a duplicate shares the bytes; the block then stays
 // the caller's.
 HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes);
+
+// Play as Play(0, 0, flags) does, but on the device frame that the timer reading `tickMs` falls
+// on, DSoundScheduleDelayMs later (or at the next mix pass, when that frame is mixed already).
+// With `fromStart` the sound starts from its beginning there, and a sound that is playing plays
+// on until then; without it the sound plays on from its position, and one still playing (a
+// timed stop yet to come) is left playing. DSERR_INVALIDCALL for the primary buffer.
+HRESULT DSoundBufferPlayAt(IDirectSoundBuffer* buffer, DWORD flags, DWORD tickMs, BOOL fromStart);
+
+// Stop, on the device frame for the timer reading `tickMs`, where the buffer then is; not
+// before a timed start yet to come.
+HRESULT DSoundBufferStopAt(IDirectSoundBuffer* buffer, DWORD tickMs);
+
+// The constant delay, in ms, from a timed start's reading to the time it is mixed at: 40 on a
+// sound device, 0 offline (where a caller pulls the sound that follows its clock).
+DWORD DSoundScheduleDelayMs(IDirectSound* sound);

@@ -5,6 +5,7 @@
 //   buffer.cpp          IDirectSoundBuffer (primary and secondary)
 //   format.cpp          the PCM formats buffers accept; conversion to the device format
 //   mixer.cpp           the mix of playing voices into device frames
+//   schedule.cpp        timed starts and stops: the device's line from timer readings to frames
 //   sdl_output.cpp      backend: an SDL2 audio device that pulls the mix on its thread
 //   offline_output.cpp  backend: none; DSoundMixOffline pulls the mix
 //   backends.cpp        the backends in the order a new device tries them
@@ -35,9 +36,15 @@
 constexpr std::uint32_t kDeviceRateHz = 44100;
 constexpr unsigned kDeviceChannels = 2;
 constexpr std::size_t kDeviceFrameBytes = 4;  // 16-bit stereo
-// Frames per mix pass and per SDL device buffer: 512 frames are 11.6 ms, so a sound started
-// by Play is heard within about that.
-constexpr std::size_t kMixChunkFrames = 512;
+// Frames per mix pass and per SDL device buffer: 441 frames are exactly 10 ms, so a sound started
+// by Play is heard within that, and SDL's disk driver, which waits a whole number of
+// milliseconds per buffer, writes its file at nearly the rate it is heard.
+constexpr std::size_t kMixChunkFrames = 441;
+constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
+// Timed starts a voice holds at once: enough for restarts of one sound 4 ms apart (1/192 of a
+// measure at 300 BPM) over the schedule delay and a device the most behind its line that it
+// may be (schedule.cpp); beyond that the latest replaces the last one held.
+constexpr int kMaxPendingStarts = 64;
 
 // What a backend keeps of one device: the backend's own struct, derived from this one, which
 // its open makes and its close frees. Nothing outside the backend looks inside.
@@ -53,6 +60,12 @@ struct DSoundBackend {
   HRESULT (*open)(DSoundDevice* device);
   // Returns once no mix of `device` runs and none will start; frees the backend's state.
   void (*close)(DSoundDevice* device);
+  // How long after the timer reading it belongs to a timed Play or Stop takes effect
+  // (schedule.cpp): as long as the latest a caller's reading may come, plus a pass.
+  std::uint32_t scheduleDelayMs;
+  // Whether each pull's first frame is taken to fall on the clock's reading at the pull, as
+  // for a caller that moves the clock itself; otherwise the device keeps its own line.
+  bool passStartsAtPull;
 };
 extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
 extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
@@ -93,6 +106,16 @@ struct DSoundVoice {
   float gain = 1.0f;                            // linear, from SetVolume
   bool playing = false;
   bool looping = false;
+  // Timed starts and a timed stop (schedule.cpp), in frames counted as
+  // DSoundDevice::mixedFrames. At each start, earliest first, the sound starts again from its
+  // beginning (the first start of a resume: from positionFrames); until the first, a voice that
+  // is sounding plays on and one that is not is silent. At stopFrame it stops where it is.
+  std::uint64_t startFrames[kMaxPendingStarts] = {};
+  int pendingStarts = 0;
+  bool resumesAtStart = false;
+  bool sounding = true;  // false before a timed start that begins the sound, and once it ended
+  bool heldAtStop = false;  // a timed stop stopped it (rather than its end): a resume plays on
+  std::uint64_t stopFrame = kNoFrame;
   DSoundVoice* prevPlaying = nullptr;  // the device's list of playing voices
   DSoundVoice* nextPlaying = nullptr;
 
@@ -113,6 +136,14 @@ struct DSoundDevice {
   std::mutex mixLock;
   DSoundVoice* playingHead = nullptr;                   // guarded by mixLock
   float mixSamples[kMixChunkFrames * kDeviceChannels];  // guarded by mixLock
+  // Guarded by mixLock: frames mixed since the device opened, the first of the next pass; and
+  // the device's line (schedule.cpp), by which frame lineFrame is mixed at the clock's lineUs
+  // and 44.1 frames a millisecond after it. No line until the first pass.
+  std::uint64_t mixedFrames = 0;
+  bool hasLine = false;
+  std::int64_t lineUs = 0;
+  std::uint64_t lineFrame = 0;
+  std::uint64_t lastTimedFrame = 0;  // mixedFrames at the latest timed start or stop
 
   // The interface objects' constructors are private to this struct.
   static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);
@@ -144,6 +175,13 @@ HRESULT DSoundConvertToDevice(const DSoundVoice& voice, std::unique_ptr<std::int
 void DSoundMix(DSoundDevice* device, std::int16_t* interleaved, std::size_t frames);
 // Starts or stops the voice's part in the mix; the caller holds mixLock.
 void DSoundSetPlaying(DSoundVoice* voice, bool playing);
+
+// schedule.cpp; the caller holds mixLock.
+// Moves the device's line to the clock's reading `passUs` at the start of a pass, where it
+// has none or the device has drifted from it.
+void DSoundFollowClock(DSoundDevice* device, std::int64_t passUs);
+// Plain Play and Stop: no timed start or stop stays pending.
+void DSoundClearSchedule(DSoundVoice* voice);
 
 // control.cpp
 DSoundOutput DSoundCurrentOutput();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/dsound/dsound_private.h"
+#include "platform/kernel32/clock.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ void AddScaled(float* sums, const std::int16_t* samples, std::size_t count, floa
   chosen(sums, samples, count, gain, upcoming);
 }
 
-// Adds the voice's next `frames` frames, wrapping or ending where its data ends.
-void MixVoice(DSoundVoice* voice, float* sums, std::size_t frames, const Run& upcoming) {
+// Adds the voice's next `frames` frames, wrapping where its data ends; false when it ended
+// there, not looping (its position is then 0 again).
+bool SoundOn(DSoundVoice* voice, float* sums, std::size_t frames, const Run& upcoming) {
   std::size_t doneFrames = 0;
   while (doneFrames < frames) {
     const std::size_t runFrames = RunFrames(*voice, frames - doneFrames);
@@ -82,11 +84,45 @@ void MixVoice(DSoundVoice* voice, float* sums, std::size_t frames, const Run& up
     voice->positionFrames += runFrames;
     if (voice->positionFrames == voice->deviceFrames) {
       voice->positionFrames = 0;  // a sound that ended plays from its start next time
-      if (!voice->looping) {
-        DSoundSetPlaying(voice, false);
-        return;
-      }
+      if (!voice->looping) return false;
     }
+  }
+  return true;
+}
+
+// Adds frames [from, to) of the pass while the voice sounds.
+void PlayOn(DSoundVoice* voice, float* sums, std::size_t from, std::size_t to, const Run& upcoming) {
+  if (voice->sounding && from < to) voice->sounding = SoundOn(voice, sums + from * kDeviceChannels, to - from, upcoming);
+}
+
+// The timed start at hand: the sound begins again from its start, or, resumed, where it was.
+void StartNow(DSoundVoice* voice) {
+  if (!voice->resumesAtStart) voice->positionFrames = 0;
+  voice->resumesAtStart = false;
+  voice->sounding = true;
+  std::copy(voice->startFrames + 1, voice->startFrames + voice->pendingStarts, voice->startFrames);
+  --voice->pendingStarts;
+}
+
+// Adds the voice's part of the pass that starts at device frame `passFrame`, through its timed
+// starts and stop; it leaves the mix at a stop, or when its sound ended with no start to come.
+void MixVoice(DSoundVoice* voice, float* sums, std::size_t frames, std::uint64_t passFrame, const Run& upcoming) {
+  const std::uint64_t passEnd = passFrame + frames;
+  std::size_t at = 0;
+  while (voice->pendingStarts > 0 && voice->startFrames[0] < passEnd) {
+    const std::size_t startAt = static_cast<std::size_t>(std::max(voice->startFrames[0], passFrame) - passFrame);
+    PlayOn(voice, sums, at, startAt, upcoming);
+    StartNow(voice);
+    at = startAt;
+  }
+  const bool stops = voice->stopFrame < passEnd;
+  const std::size_t end = stops ? std::max<std::size_t>(static_cast<std::size_t>(voice->stopFrame - passFrame), at) : frames;
+  PlayOn(voice, sums, at, end, upcoming);
+  if (stops || (!voice->sounding && voice->pendingStarts == 0)) {
+    const bool held = stops && voice->sounding;
+    DSoundClearSchedule(voice);
+    voice->heldAtStop = held;
+    DSoundSetPlaying(voice, false);
   }
 }
 
@@ -101,23 +137,27 @@ void MixPass(DSoundDevice* device, std::int16_t* interleaved, std::size_t frames
   std::fill(sums, sums + frames * kDeviceChannels, 0.0f);
   for (DSoundVoice* voice = device->playingHead; voice != nullptr;) {
     DSoundVoice* next = voice->nextPlaying;  // read first: a voice that ends leaves the list
-    MixVoice(voice, sums, frames, RunOf(next, frames));
+    MixVoice(voice, sums, frames, device->mixedFrames, RunOf(next, frames));
     voice = next;
   }
   ClipTo16Bits(sums, interleaved, frames * kDeviceChannels);
+  device->mixedFrames += frames;
 }
 
 }  // namespace
 
 void DSoundMix(DSoundDevice* device, std::int16_t* interleaved, std::size_t frames) {
-  while (frames > 0) {
-    const std::size_t passFrames = std::min(frames, kMixChunkFrames);
+  const std::int64_t pullUs = PlatformClockNowUs();
+  std::int64_t passUs = pullUs;
+  for (std::size_t done = 0; done < frames;) {
+    const std::size_t passFrames = std::min(frames - done, kMixChunkFrames);
     {
       std::lock_guard<std::mutex> hold(device->mixLock);
-      MixPass(device, interleaved, passFrames);
+      DSoundFollowClock(device, passUs);
+      MixPass(device, interleaved + done * kDeviceChannels, passFrames);
     }
-    interleaved += passFrames * kDeviceChannels;
-    frames -= passFrames;
+    done += passFrames;
+    passUs = pullUs + static_cast<std::int64_t>(done) * 1000000 / kDeviceRateHz;
   }
 }
 

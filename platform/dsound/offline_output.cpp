@@ -22,7 +22,9 @@ bool ServesOffline(DSoundOutput output) { return output == DSoundOutput::kOfflin
 
 }  // namespace
 
-const DSoundBackend kOfflineBackend = {"offline", ServesOffline, OpenOffline, CloseOffline};
+// The caller pulls the sound that follows its clock's reading, so a timed Play lands at the next
+// pull's first frame once its time has come, as a plain Play does.
+const DSoundBackend kOfflineBackend = {"offline", ServesOffline, OpenOffline, CloseOffline, 0, true};
 
 std::size_t DSoundMixOffline(std::int16_t* interleaved, std::size_t frames) {
   std::lock_guard<std::mutex> hold(g_offlineMutex);

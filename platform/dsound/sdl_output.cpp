@@ -42,6 +42,7 @@ void SDLCALL PullMix(void* userdata, Uint8* stream, int bytes) {
 
 // No changes allowed: SDL converts to whatever the sound card takes, so the callback always
 // sees 44,100 Hz, 16-bit stereo in passes of kMixChunkFrames frames. 0 when none opens.
+// The device's line is drawn from the times of these calls (PullMix reads the clock).
 SDL_AudioDeviceID OpenDefaultDevice(DSoundDevice* device) {
   if (DSoundDeviceSimulatedGone()) return 0;
   SDL_AudioSpec wanted{};
@@ -144,4 +145,10 @@ bool ServesDevice(DSoundOutput output) { return output == DSoundOutput::kDevice;
 
 }  // namespace
 
-const DSoundBackend kSdlAudioBackend = {"sdl", ServesDevice, OpenSdl, CloseSdl};
+// A frame of the program reads the clock about every 15 ms and starts what has come by then, so
+// a timed Play arrives up to a frame (16 ms, as much after a pause) after its reading; the
+// first pass it can still reach starts up to a pass (10 ms) later on the line, and 4 ms more
+// before the line is moved (schedule.cpp); 10 ms are left for a frame that comes late.
+constexpr std::uint32_t kSdlScheduleDelayMs = 40;
+
+const DSoundBackend kSdlAudioBackend = {"sdl", ServesDevice, OpenSdl, CloseSdl, kSdlScheduleDelayMs, false};

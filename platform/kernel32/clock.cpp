@@ -14,12 +14,14 @@ std::atomic<bool> g_virtual{false};
 std::atomic<std::uint32_t> g_virtualNowMs{0};
 std::atomic<std::uint32_t> g_msPerRead{0};
 
-std::uint32_t RealNowMs() {
+std::int64_t RealNowUs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<std::uint32_t>(ms);  // wraps at 2^32 like the multimedia timer
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::uint32_t RealNowMs() {
+  return static_cast<std::uint32_t>(RealNowUs() / 1000);  // wraps at 2^32 like the multimedia timer
 }
 
 void RealSleep(DWORD milliseconds) {
@@ -35,6 +37,11 @@ void RealSleep(DWORD milliseconds) {
 std::uint32_t PlatformClockNowMs() {
   if (!g_virtual.load()) return RealNowMs();
   return g_virtualNowMs.fetch_add(g_msPerRead.load());
+}
+
+std::int64_t PlatformClockNowUs() {
+  if (!g_virtual.load()) return RealNowUs();
+  return static_cast<std::int64_t>(g_virtualNowMs.load()) * 1000;
 }
 
 void PlatformClockUseVirtual(std::uint32_t startMs, std::uint32_t msPerRead) {

@@ -10,6 +10,10 @@
 #include <cstdint>
 
 std::uint32_t PlatformClockNowMs();
+// The same clock in microseconds, not wrapped (PlatformClockNowMs is this / 1000 modulo 2^32);
+// in virtual mode the virtual milliseconds (wrapping as they do) × 1000, read without moving
+// the clock on.
+std::int64_t PlatformClockNowUs();
 
 void PlatformClockUseVirtual(std::uint32_t startMs, std::uint32_t msPerRead = 0);
 void PlatformClockUseReal();

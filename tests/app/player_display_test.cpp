@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,61 @@ int MixPeak(const std::string& path) {
 // Whether the raw 16-bit mix in the file holds anything louder than a whisper.
 bool MixHasSound(const std::string& path) { return MixPeak(path) > 1000; }
 
+// A keysound of one loud sample: where it is in a mix says to the sample where it started.
+std::string ClickWave() {
+  std::string samples = Le16(20000);
+  for (int i = 1; i < 44; ++i) samples += Le16(0);
+  return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 44100, 16)) + Chunk("data", samples));
+}
+
+// Keysounds 1/192 of a measure apart: measure 1 at 125 BPM (10 ms apart) until its half, where
+// the tempo doubles (5 ms apart), and measure 2 at 250 BPM.
+std::string DenseChart() {
+  std::string notes;
+  for (int i = 0; i < 192; ++i) notes += "01";
+  return "#BPM 125\n#WAV01 click.wav\n#00103:00FA\n#00111:" + notes + "\n#00211:" + notes + "\n";
+}
+
+// The chart times of its notes: measure 1 starts at 2920 ms, its second half at 3880, measure 2
+// at 4360.
+std::vector<int> DenseChartTimes() {
+  std::vector<int> times;
+  for (int i = 0; i < 96; ++i) times.push_back(2920 + 10 * i);
+  for (int i = 0; i < 96 + 192; ++i) times.push_back(3880 + 5 * i);
+  return times;
+}
+
+// The frames of the raw 16-bit stereo mix at which a click sounds.
+std::vector<std::int64_t> ClickFrames(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<std::int64_t> frames;
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const auto left = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    if (left > 10000) frames.push_back(static_cast<std::int64_t>(i / 4));
+  }
+  return frames;
+}
+
+// Each click's frame less its chart time in frames, in chart order.
+std::vector<double> ClickOffsets(const std::vector<std::int64_t>& frames, const std::vector<int>& chartMs) {
+  std::vector<double> offsets;
+  for (std::size_t i = 0; i < frames.size() && i < chartMs.size(); ++i) {
+    offsets.push_back(static_cast<double>(frames[i]) - chartMs[i] * 44.1);
+  }
+  return offsets;
+}
+
+// How far the offsets lie from their median at most, in frames.
+double SpreadFromMedian(std::vector<double> offsets) {
+  if (offsets.empty()) return 0;
+  std::vector<double> sorted = offsets;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  double spread = 0;
+  for (double offset : offsets) spread = std::max(spread, std::abs(offset - median));
+  return spread;
+}
+
 struct Point {
   int x;
   int y;
@@ -123,6 +179,7 @@ class PlayerOnDisplay : public ::testing::Test {
     return "";
   }
 
+  int CopiesStarted() const { return copies_; }
   // Where the sound of the copy started n-th (from 0) goes.
   std::string MixFile(int n) const { return runner_.folder() + "/mix-" + std::to_string(n) + ".raw"; }
 
@@ -239,6 +296,51 @@ TEST_F(PlayerOnDisplay, SpacePausesAndResumes) {
   EXPECT_TRUE(Eventually([&] { return !TimeMoves(origin); })) << "Space holds the Time counter";
   ASSERT_TRUE(Press(window, "space"));
   EXPECT_TRUE(TimeMoves(origin)) << "Space again lets it run";
+}
+
+// Every keysound sounds on its chart time's sample plus one constant delay, through a tempo
+// change, 5 and 10 ms apart; after a pause the delay is the same plus the pause.
+TEST_F(PlayerOnDisplay, EveryKeysoundSoundsOnItsSample) {
+  constexpr double kFramesIn0_1Ms = 4.41;
+  const std::string chart = dir_.Write("dense.bme", DenseChart()).string();
+  dir_.Write("click.wav", ClickWave());
+  const std::vector<int> chartMs = DenseChartTimes();
+  for (const bool pause : {false, true}) {
+    const char* how = pause ? "paused and resumed" : "played through";
+    const int copy = CopiesStarted();
+    pid_t pid = -1;
+    const std::string window = StartCopy({"-X0", "-Y0", chart}, &pid);
+    ASSERT_FALSE(window.empty()) << how << ": no frame of the chart appeared";
+    // Played once the screenshots that found the window are over: they hold the X server up.
+    EXPECT_EQ(runner_.Run({"-N1", "-P"}).status, 1);
+    if (pause) {
+      std::this_thread::sleep_for(500ms);  // into the notes, which last 1.44 s
+      ASSERT_TRUE(Press(window, "space"));
+      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(Press(window, "space"));
+    }
+    std::this_thread::sleep_for(3s);  // past the chart's end
+    EXPECT_EQ(runner_.Run({"-Q"}).status, 1);
+    const ProgramResult ended = runner_.Wait(pid, kStartMs);
+    EXPECT_EQ(ended.status, 0) << how << ": " << ended.errors;
+
+    const std::vector<double> offsets = ClickOffsets(ClickFrames(MixFile(copy)), chartMs);
+    ASSERT_EQ(offsets.size(), chartMs.size()) << how << ": one click a note; " << ended.errors;
+    // A pause moves the notes after it on by its length: split at the largest step.
+    std::size_t split = offsets.size();
+    if (pause) {
+      double largest = 0;
+      for (std::size_t i = 1; i < offsets.size(); ++i) {
+        if (offsets[i] - offsets[i - 1] > largest) largest = offsets[i] - offsets[i - 1], split = i;
+      }
+      EXPECT_GT(largest, 44100 * 0.2) << how << ": the pause of about 300 ms moves the later notes on";
+      EXPECT_TRUE(split > 0 && split < offsets.size()) << how << ": the pause came between notes";
+    }
+    EXPECT_LE(SpreadFromMedian({offsets.begin(), offsets.begin() + split}), kFramesIn0_1Ms)
+        << how << ": frames from the chart time plus the delay, before any pause";
+    EXPECT_LE(SpreadFromMedian({offsets.begin() + split, offsets.end()}), kFramesIn0_1Ms)
+        << how << ": after the pause";
+  }
 }
 
 TEST_F(PlayerOnDisplay, QuitsWithStatusZero) {

@@ -12,6 +12,7 @@
 #include "app/main_loop.h"
 #include "app/window/about.h"
 #include "app/window/messages.h"
+#include "platform/dsound/dsound_control.h"
 #include "playback/playback_state.h"
 #include "sound/sound_device.h"
 #include "tests/app/fake_chooser.h"
@@ -117,8 +118,11 @@ TEST(WindowProcTest, PauseLeavesThePausedSpanOutOfChartTime) {
   EXPECT_EQ(report, "0 0");
 }
 
-// Sounds in the first and the last slot (ids 01 and ZZ), started by the first frames.
+// Sounds in the first and the last slot (ids 01 and ZZ), started by the first frames, once
+// the device has mixed on to where the pause or resume takes effect.
 std::string SoundsPlaying() {
+  std::int16_t frame[2];
+  DSoundMixOffline(frame, 1);
   return std::to_string(g_pDSound->pBuffer[1]->IsPlaying()) + std::to_string(g_pDSound->pBuffer[kObjectIdCount - 1]->IsPlaying());
 }
 

@@ -226,7 +226,7 @@ TEST_F(Playback, PositionsAreTheBuffersOwnBytes) {
   DWORD write = 0;
   ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
   EXPECT_EQ(play, 22050u) << "half a second in";
-  EXPECT_EQ(write, 22050u + 512) << "one mix pass (512 device frames) ahead";
+  EXPECT_EQ(write, 22050u + 440) << "one mix pass (441 device frames, 220 of its own) ahead";
   ASSERT_EQ(buffer->Stop(), DS_OK);
   ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
   EXPECT_EQ(write, play) << "a stopped buffer writes where it plays";

@@ -1,5 +1,6 @@
 // Play, Stop, Pause, Resume and ClearPause, heard through the offline mix. The sounds are
 // 44,100 Hz 16-bit stereo, which the mix passes through unchanged, so every expectation is exact.
+#include "platform/winmm/winmm.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -53,28 +54,28 @@ TEST_F(SoundControl, ResumeContinuesFromThePauseAtFullVolume) {
   ASSERT_EQ(sound.Play(), 0);
   Pull(100);
   ASSERT_EQ(sound.pDSB->SetVolume(-2000), DS_OK);
-  EXPECT_EQ(sound.Pause(), 0);
+  EXPECT_EQ(sound.Pause(timeGetTime()), 0);
   EXPECT_EQ(sound.bWasPlaying, 1);
+  EXPECT_EQ(Pull(50), std::vector<std::int16_t>(100, 0)) << "it stops at the next mix";
   EXPECT_EQ(sound.IsPlaying(), 0);
-  EXPECT_EQ(Pull(50), std::vector<std::int16_t>(100, 0));
-  sound.Resume();
+  sound.Resume(timeGetTime());
   EXPECT_EQ(sound.bWasPlaying, 0);
   EXPECT_EQ(Pull(100), Ramp(100, 100));
 }
 
 TEST_F(SoundControl, OnlyASoundThatPlayedAtThePauseResumes) {
   CDSBuffer& idle = RampSound(8000);
-  EXPECT_EQ(idle.Pause(), 0);
+  EXPECT_EQ(idle.Pause(timeGetTime()), 0);
   EXPECT_EQ(idle.bWasPlaying, 0);
-  idle.Resume();
+  idle.Resume(timeGetTime());
   EXPECT_EQ(idle.IsPlaying(), 0) << "it was not playing at the pause";
 
   CDSBuffer& stopped = RampSound(8000);
   ASSERT_EQ(stopped.Play(), 0);
-  stopped.Pause();
+  stopped.Pause(timeGetTime());
   stopped.Stop();
   stopped.ClearPause();
-  stopped.Resume();
+  stopped.Resume(timeGetTime());
   EXPECT_EQ(stopped.IsPlaying(), 0) << "stopping the chart clears the pause";
 }
 
@@ -83,9 +84,9 @@ TEST_F(SoundControl, ASoundWithoutBufferDoesNothing) {
   EXPECT_EQ(sound.Play(), 1);
   EXPECT_EQ(sound.Stop(), 1);
   EXPECT_EQ(sound.IsPlaying(), 0);
-  EXPECT_EQ(sound.Pause(), 1);
+  EXPECT_EQ(sound.Pause(timeGetTime()), 1);
   sound.bWasPlaying = 1;
-  sound.Resume();
+  sound.Resume(timeGetTime());
   EXPECT_EQ(sound.bWasPlaying, 0);
 }
 

@@ -1,0 +1,114 @@
+// Timed starts and stops on the offline device, whose line is drawn at each pull from the
+// virtual clock's reading: a start timed after that reading lands that many frames (44.1 a
+// millisecond) into the pulls that follow, where a restart, a pause and a resume take effect.
+#include <string>
+
+#include "platform/kernel32/clock.h"
+#include "tests/dsound/dsound_fixture.h"
+
+namespace {
+
+constexpr DWORD kClockMs = 5000;
+constexpr std::int16_t kClick = 20000;
+
+// The frames at which `samples` (interleaved stereo) rise to a click's level from below it.
+std::vector<std::size_t> ClickFrames(const std::vector<std::int16_t>& samples) {
+  std::vector<std::size_t> frames;
+  for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+    if (samples[i * 2] >= kClick && (i == 0 || samples[i * 2 - 2] < kClick)) frames.push_back(i);
+  }
+  return frames;
+}
+
+std::string Text(const std::vector<std::size_t>& frames) {
+  std::string text;
+  for (std::size_t frame : frames) text += (text.empty() ? "" : " ") + std::to_string(frame);
+  return text;
+}
+
+class Schedule : public OfflineDevice {
+ protected:
+  void SetUp() override {
+    OfflineDevice::SetUp();
+    PlatformClockUseVirtual(kClockMs);
+    Pull(100);  // the line: frame 0 at kClockMs
+  }
+  void TearDown() override {
+    PlatformClockUseReal();
+    OfflineDevice::TearDown();
+  }
+
+  // A click on its first frame, then `frames` - 1 frames of a low level.
+  IDirectSoundBuffer* Click(std::size_t frames) {
+    std::vector<std::int16_t> samples = Constant(frames, 100);
+    samples[0] = samples[1] = kClick;
+    return StereoBuffer(samples);
+  }
+};
+
+TEST_F(Schedule, StartsLandOnTheFramesOfTheirReadings) {
+  IDirectSoundBuffer* click = Click(44);
+  // 5 ms after the line is frame 220.5, rounded up; 100 frames are pulled already.
+  for (DWORD ms : {5u, 10u, 15u, 17u, 40u}) ASSERT_EQ(DSoundBufferPlayAt(click, 0, kClockMs + ms, TRUE), DS_OK);
+  EXPECT_EQ(Text(ClickFrames(Pull(2000))), "121 341 562 650 1664") << "frames after the first 100";
+  EXPECT_EQ(Status(click), 0u) << "it stopped at its end";
+}
+
+TEST_F(Schedule, AStartAlreadyMixedTakesTheNextPass) {
+  IDirectSoundBuffer* click = Click(44);
+  ASSERT_EQ(DSoundBufferPlayAt(click, 0, kClockMs + 1, TRUE), DS_OK);  // frame 44, pulled already
+  EXPECT_EQ(Text(ClickFrames(Pull(500))), "0");
+}
+
+TEST_F(Schedule, ARestartLetsTheSoundPlayOnUntilIt) {
+  IDirectSoundBuffer* ramp = StereoBuffer(Ramp(1000));
+  ASSERT_EQ(ramp->Play(0, 0, 0), DS_OK);
+  Pull(200);                                                          // the line: frame 100 at kClockMs
+  ASSERT_EQ(DSoundBufferPlayAt(ramp, 0, kClockMs + 5, TRUE), DS_OK);  // frame 321, 21 on
+  const std::vector<std::int16_t> out = Pull(300);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 42), Ramp(21, 1 + 3 * 200)) << "plays on";
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 42, out.end()), Ramp(279)) << "then from its beginning";
+}
+
+// A pause stops a sound on the frame of its reading, a resume goes on from there on the frame
+// of its own.
+TEST_F(Schedule, PauseAndResumeTakeEffectOnTheirFrames) {
+  IDirectSoundBuffer* ramp = StereoBuffer(Ramp(1000));
+  ASSERT_EQ(ramp->Play(0, 0, 0), DS_OK);                      // from frame 100
+  ASSERT_EQ(DSoundBufferStopAt(ramp, kClockMs + 5), DS_OK);  // frame 221
+  std::vector<std::int16_t> out = Pull(300);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 242), Ramp(121));
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 242, out.end()), Constant(179, 0)) << "then stopped";
+  EXPECT_EQ(Status(ramp), 0u);
+  ASSERT_EQ(DSoundBufferPlayAt(ramp, 0, kClockMs + 20, FALSE), DS_OK);  // line frame 100: frame 982
+  out = Pull(700);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 2 * 582), Constant(582, 0));
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 2 * 582, out.end()), Ramp(118, 1 + 3 * 121))
+      << "it goes on where it stopped";
+}
+
+TEST_F(Schedule, ASoundThatEndsBeforeItsPauseDoesNotResume) {
+  IDirectSoundBuffer* click = Click(50);
+  ASSERT_EQ(click->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(DSoundBufferStopAt(click, kClockMs + 5), DS_OK);
+  Pull(300);
+  ASSERT_EQ(DSoundBufferPlayAt(click, 0, kClockMs + 6, FALSE), DS_OK);
+  EXPECT_EQ(Pull(800), Constant(800, 0)) << "it reached its end, not the pause";
+  EXPECT_EQ(Status(click), 0u);
+}
+
+// The frame after a resume starts the sounds timed before its reading: one timed before the
+// resume's frame begins there, with nothing left to resume.
+TEST_F(Schedule, ARestartBeforeAResumesFrameLeavesNothingToResume) {
+  IDirectSoundBuffer* ramp = StereoBuffer(Ramp(2000));
+  ASSERT_EQ(ramp->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(DSoundBufferStopAt(ramp, kClockMs + 2), DS_OK);
+  Pull(300);                                                            // the line: frame 100
+  ASSERT_EQ(DSoundBufferPlayAt(ramp, 0, kClockMs + 20, FALSE), DS_OK);  // frame 982
+  ASSERT_EQ(DSoundBufferPlayAt(ramp, 0, kClockMs + 10, TRUE), DS_OK);   // frame 541
+  const std::vector<std::int16_t> out = Pull(1000);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 2 * 141), Constant(141, 0));
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 2 * 141, out.end()), Ramp(859)) << "from its beginning, on";
+}
+
+}  // namespace
