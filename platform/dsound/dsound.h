@@ -144,6 +144,7 @@ class IDirectSound {
   friend struct DSoundDevice;
   friend HRESULT DirectSoundCreate(const GUID*, IDirectSound**, void*);
   friend DWORD DSoundScheduleDelayMs(IDirectSound*);
+  friend std::uint64_t DSoundFramesMixed(IDirectSound*);
   IDirectSound() = default;
   ~IDirectSound() = default;
   DSoundDevice* device_ = nullptr;

@@ -53,3 +53,7 @@ int DSoundLiveBufferCount();
 // DSoundSimulateDeviceReturned. Devices notice within the watch period of the SDL output.
 void DSoundSimulateDeviceRemoved();
 void DSoundSimulateDeviceReturned();
+
+// Frames the device has mixed since it opened: where its next pass begins (the length of SDL's
+// disk driver's file, for one).
+std::uint64_t DSoundFramesMixed(IDirectSound* sound);

@@ -129,3 +129,9 @@ HRESULT DSoundBufferStopAt(IDirectSoundBuffer* buffer, DWORD tickMs) {
 DWORD DSoundScheduleDelayMs(IDirectSound* sound) {
   return sound != nullptr ? sound->device_->backend->scheduleDelayMs : 0;
 }
+
+std::uint64_t DSoundFramesMixed(IDirectSound* sound) {
+  if (sound == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(sound->device_->mixLock);
+  return sound->device_->mixedFrames;
+}
