@@ -11,7 +11,10 @@ void PausePlayback(int bByUser) {
     if (g_bPaused == 1) return;
     g_bPaused = 1;
   }
-  g_nPauseTick = timeGetTime();
+  // An ended chart's clock stopped at its last frame: the pause counts from there, so that a
+  // resume leaves the time spent ended out of chart time as well and plays from the start measure.
+  const bool ended = g_bPaused == 1 && bByUser == 0;
+  g_nPauseTick = ended && g_nSampleTick != 0 ? g_nSampleTick : timeGetTime();
   g_bPlaying = 0;
   ForEachSound([](CDSBuffer& sound) { sound.Pause(g_nPauseTick); });
 }

@@ -145,6 +145,38 @@ TEST(WindowProcTest, PauseAndResumeReachEverySlot) {
   EXPECT_EQ(report, "11 00 11 00 11 00");
 }
 
+// The chart ends, time passes, the menu or the About box opens and closes, and Space plays from
+// the start measure, not from as far past it as the chart stood ended.
+TEST(WindowProcTest, SpaceAfterTheEndAndAMenuPlaysFromTheStartMeasure) {
+  for (const bool about : {false, true}) {
+    const std::string report = RunIsolated([about](std::string& out) {
+      PlayerRig rig;
+      rig.Start(WriteSoundChart(rig, "song.bme", "", 2));
+      rig.onBox = [](const ShownBox&) {};
+      CFrameCounter counter;
+      rig.Key(VK_RETURN);
+      DrawFrame(&counter);
+      const int start = PlayerRig::ChartTimeNow();
+      rig.AdvanceClock(60000);  // long past the end of the chart
+      DrawFrame(&counter);
+      out += PlayerRig::Condition();
+      rig.AdvanceClock(5000);
+      if (about) {
+        rig.Post(WM_SYSCOMMAND, kMenuCommandAbout);
+      } else {
+        rig.Post(WM_ENTERMENULOOP);
+        rig.AdvanceClock(1000);
+        rig.Post(WM_EXITMENULOOP);
+      }
+      out += " " + PlayerRig::Condition();
+      rig.AdvanceClock(1000);
+      rig.Key(VK_SPACE);
+      out += " " + PlayerRig::Condition() + " " + std::to_string(PlayerRig::ChartTimeNow() - start);
+    });
+    EXPECT_EQ(report, "Ended Paused Playing 0") << (about ? "About box" : "menu");
+  }
+}
+
 TEST(WindowProcTest, RemoteSeekAndItsLimits) {
   const std::string report = RunIsolated([](std::string& out) {
     PlayerRig rig;
