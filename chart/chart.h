@@ -13,8 +13,8 @@
 //
 // Files: chart.cpp (construction, release; Load hands the file to chart/loader/chart_loader.h),
 // channels.cpp (the channel table), text_helpers.cpp (text and ids), chart_compiler.cpp
-// (Compile), play_lists.cpp (play lists), play_records.h (what a play record holds for an event
-// or a measure).
+// (Compile), long_notes.cpp (long notes paired once timed), play_lists.cpp (play lists),
+// play_records.h (what a play record holds for an event or a measure).
 #pragma once
 
 #include <cstddef>

@@ -33,7 +33,8 @@ const char kImage[] =
 // Random charts whose measures mix line lengths whose grids are fine (primes against 192, and
 // lengths whose grid passes the finest), whose lists are large enough for radix passes, whose
 // channels come in any order, whose lines may lie in branches of #RANDOM blocks, a third of which
-// end long notes with an #LNOBJ id, and whose values and lines are often broken.
+// end long notes with an #LNOBJ id, a fifth of which begin with a byte-order mark, and whose
+// values and lines are often broken.
 std::string MixedChart(unsigned seed) {
   std::mt19937 random(seed);
   const auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
@@ -45,7 +46,7 @@ std::string MixedChart(unsigned seed) {
   static const char* const kControl[] = {"#RANDOM 2", "#IF 1", "#IF 2", "#ELSE", "#ENDIF", "#ENDRANDOM",
                                           "#SETRANDOM 1", "#ELSEIF 3"};
   static const char* const kIds[] = {"01", "02", "03", "0Z", "ZZ", "1a", "00", "0x", "G1", "FF", "7F"};
-  std::string text = "#TITLE mixed " + std::to_string(seed) + "\n#BPM " + std::to_string(90 + seed % 120) +
+  std::string text = std::string(seed % 5 == 0 ? "\xEF\xBB\xBF" : "") + "#TITLE mixed " + std::to_string(seed) + "\n#BPM " + std::to_string(90 + seed % 120) +
                      "\n#WAV01 a.wav\n#WAV02 b.wav\n#WAV0Z z.wav\n#WAVZZ last.wav\n#BMP01 a.bmp\n"
                      "#BMP02 missing.bmp\n#BMP03 a.bmp\n#BGA03 01 0 0 1 1 10 10\n#BPM01 180\n#BPMZZ 0\n"
                      "#STOP01 48\n#STOP02 1.5\n#STOP03 0\n" + std::string(seed % 3 == 0 ? "#LNOBJ 0Z\n" : "");

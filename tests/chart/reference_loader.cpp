@@ -462,6 +462,8 @@ std::string CompareHeader(const CBMS& chart, const CBMS& header) {
 bool LoadReference(const std::string& path, int measureOffset, CDDraw* draw, CDSound* sound, ReferenceChart& out) {
   std::string text;
   if (!ReadWhole(path, text)) return false;
+  // A UTF-8 byte-order mark before the first line is no part of it.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   out.header = std::make_unique<CBMS>(draw, sound);
   Reference(draw, sound, out).Run(SplitLines(text), measureOffset, GetDirectory(path.c_str()));
   return true;
