@@ -2,6 +2,8 @@
 // a bar at a stop's position does not move it, and a seek into or past stops keeps the layout.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "playback/playback_state.h"
 #include "playback/playfield_layout.h"
 #include "tests/playback/playback_rig.h"
@@ -13,6 +15,13 @@ namespace {
 class StopPlayback : public PlaybackRig {
  protected:
   int BarY(int measure) const { return g_pBarList[measure].nChannel; }
+  // Runs a frame at each time, the bar of `measure` at `y` in each.
+  void ExpectBarAt(int measure, int y, std::initializer_list<int> times) {
+    for (int t : times) {
+      Frame(t);
+      EXPECT_EQ(BarY(measure), y) << "at " << t;
+    }
+  }
   bool TimeShowsSeconds(int seconds) const {
     return ShowsGlyph(kSpriteDigit0 + seconds % 10, playfield::kTimeSecondsX, playfield::kTimeCounterY);
   }
@@ -45,12 +54,8 @@ const char kStopOnTheLine[] = "#BPM 120\n#STOP01 192\n#00209:01\n#00211:01\n#003
 
 TEST_F(StopPlayback, ABarAtTheStopsPositionDoesNotMoveIt) {
   Play(kStopOnTheLine);
-  for (int t : {5000, 5001, 5002, 6000, 6999}) {
-    Frame(t);
-    EXPECT_EQ(BarY(3), 265 - 64) << "at " << t;
-  }
-  Frame(8000);
-  EXPECT_EQ(BarY(3), 265 - 32);
+  ExpectBarAt(3, 265 - 64, {5000, 5001, 5002, 6000, 6999});
+  ExpectBarAt(3, 265 - 32, {8000});
 }
 
 TEST_F(StopPlayback, ASeekToAMeasureWithAStopOnItsLineStandsThere) {
@@ -59,12 +64,8 @@ TEST_F(StopPlayback, ASeekToAMeasureWithAStopOnItsLineStandsThere) {
   EXPECT_EQ(g_nSeekOffset, 4999);
   EXPECT_EQ(g_nStopCursor, 0);
   EXPECT_EQ(g_pStopList[0].bDone, 0) << "a stop on the measure's line lies in it, still ahead";
-  for (int t : {5000, 5001, 6500}) {
-    Frame(t);
-    EXPECT_EQ(BarY(3), 265 - 64) << "at " << t;
-  }
-  Frame(7500);
-  EXPECT_EQ(BarY(3), 265 - 48);
+  ExpectBarAt(3, 265 - 64, {5000, 5001, 6500});
+  ExpectBarAt(3, 265 - 48, {7500});
 }
 
 // A tempo change in measure 1 (to 240: a measure per 1000 ms) and a stop of 192 in measure 2
