@@ -16,7 +16,8 @@ void BmsEventList::Free() {
 
 CBMS::CBMS(CDDraw* draw, CDSound* sound) : pSound(sound), pDraw(draw) { SetDefaults(); }
 
-CBMS::~CBMS() { Release(); }
+// What the chart owns goes; its fields are left as they are, since nothing reads them again.
+CBMS::~CBMS() { FreeOwned(); }
 
 int CBMS::Load(const char* path, int measureOffset) {
   return ChartLoader(*this).Load(path, measureOffset);
@@ -55,6 +56,11 @@ void CBMS::SetDefaults() {
 
 // Frees what the chart owns and returns every field but the two devices to its default.
 void CBMS::Release() {
+  FreeOwned();
+  SetDefaults();
+}
+
+void CBMS::FreeOwned() {
   for (BmsEventList* list : {&bgmList, &bpmList, &bgaList, &keyList}) list->Free();
   delete[] pLengths;
   delete[] pStops;
@@ -64,5 +70,4 @@ void CBMS::Release() {
   delete[] pszArtist;
   delete[] pszGenre;
   delete[] pMeasures;
-  SetDefaults();
 }

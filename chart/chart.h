@@ -202,6 +202,7 @@ class CBMS {
 
  private:
   void SetDefaults();
+  void FreeOwned();
   int BuildMeasureTable();
   void SortStops();
   bool PairLongNotes();
