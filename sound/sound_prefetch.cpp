@@ -1,6 +1,9 @@
 #include "sound/sound_prefetch.h"
 
+#include <algorithm>
+
 #include "sound/debug_log.h"
+#include "sound/sound_budget.h"
 
 namespace {
 
@@ -12,7 +15,8 @@ std::size_t WindowFor(DWORD workers) { return workers < 2 ? 0 : static_cast<std:
 
 }  // namespace
 
-SoundPrefetch::SoundPrefetch(DecodedSoundCache* cache) : cache_(cache), window_(WindowFor(ThreadpoolWorkerCount())) {}
+SoundPrefetch::SoundPrefetch(DecodedSoundCache* cache)
+    : cache_(cache), window_(WindowFor(ThreadpoolWorkerCount())), budgetBytes_(ChartSoundBudgetBytes()) {}
 
 SoundPrefetch::~SoundPrefetch() {
   for (std::size_t index = next_; index < entries_.size(); ++index) Drop(index);
@@ -42,9 +46,11 @@ void SoundPrefetch::Start() {
 
 int SoundPrefetch::Load(CDSBuffer& sound, int id) {
   const FileIdentity* file = FileOf(id);
+  const bool counted = file != nullptr && Contains(counted_, *file);
+  if (!counted && heldBytes_ >= budgetBytes_) return RefuseOverBudget(sound, file);
   if (file != nullptr && cache_->Take(sound, *file)) {
     sound.SetFileName(SoundFileToLoad(sound.szFileName).c_str());
-    return 0;
+    return Count(sound, file, counted);
   }
   Entry* entry = Take(id);
   sound.pAhead = entry != nullptr ? &entry->decoded : nullptr;
@@ -52,8 +58,34 @@ int SoundPrefetch::Load(CDSBuffer& sound, int id) {
   const int result = sound.Load();
   sound.pAhead = nullptr;
   if (entry != nullptr) Drop(next_ - 1);
-  if (result == 0 && file != nullptr) cache_->Put(sound, *file, logged.Lines());
-  return result;
+  if (result != 0 || Count(sound, file, counted) != 0) return 1;
+  if (file != nullptr) cache_->Put(sound, *file, logged.Lines());
+  return 0;
+}
+
+// A file's bytes count once, when its first slot loads; a sound past the budget is let go.
+int SoundPrefetch::Count(CDSBuffer& sound, const FileIdentity* file, bool counted) {
+  if (counted) return 0;
+  if (heldBytes_ + sound.nBufferBytes > budgetBytes_) {
+    sound.Term();
+    return RefuseOverBudget(sound, file);
+  }
+  heldBytes_ += sound.nBufferBytes;
+  if (file != nullptr) counted_.push_back(*file);
+  return 0;
+}
+
+// One line for each file refused.
+int SoundPrefetch::RefuseOverBudget(const CDSBuffer& sound, const FileIdentity* file) {
+  if (file != nullptr && Contains(refused_, *file)) return 1;
+  if (file != nullptr) refused_.push_back(*file);
+  DebugLog("CDSBuffer::Load %s refused: the chart's sounds would take more than %llu MiB (VELMORA_SOUND_BUDGET_MB)\n",
+           sound.szFileName, static_cast<unsigned long long>(budgetBytes_ >> 20));
+  return 1;
+}
+
+bool SoundPrefetch::Contains(const std::vector<FileIdentity>& files, const FileIdentity& file) {
+  return std::find(files.begin(), files.end(), file) != files.end();
 }
 
 // The worker's run: the loaders on a sound of its own, with no device and nothing logged.
@@ -101,6 +133,8 @@ void SoundPrefetch::Drop(std::size_t index) {
   entries_[index].reset();
 }
 
+// Nothing more is decoded ahead once the budget is spent: what follows is refused.
 void SoundPrefetch::SubmitUpTo(std::size_t end) {
+  if (heldBytes_ >= budgetBytes_) return;
   for (; submitted_ < end && submitted_ < entries_.size(); ++submitted_) SubmitThreadpoolWork(entries_[submitted_]->work);
 }

@@ -8,6 +8,10 @@
 // slot whose file the cache holds takes its sound from there, and only the first slot of each
 // file not yet in it is decoded ahead.
 //
+// The chart's decoded sound is held to its budget (sound_budget.h): a file whose sound would
+// pass it is refused with one line, as is every file after the budget is spent, and nothing
+// more is decoded ahead then.
+//
 // At most a window of files (eight for each worker) is decoded ahead of the slot being loaded.
 // What is decoded ahead becomes the buffers' bytes, so the memory held ahead is mostly that of
 // buffers to come, early. A slot whose file no worker has started yet is cancelled and decoded
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +59,9 @@ class SoundPrefetch {
   };
   static void Decode(PTP_CALLBACK_INSTANCE instance, LPVOID context, PTP_WORK work);
   const FileIdentity* FileOf(int id);
+  int Count(CDSBuffer& sound, const FileIdentity* file, bool counted);
+  int RefuseOverBudget(const CDSBuffer& sound, const FileIdentity* file);
+  static bool Contains(const std::vector<FileIdentity>& files, const FileIdentity& file);
   bool DecodedBefore(const FileIdentity& file) const;
   Entry* Take(int id);
   void Drop(std::size_t index);
@@ -66,4 +74,8 @@ class SoundPrefetch {
   std::size_t window_;     // entries decoded ahead of the one being loaded; 0 when none are
   std::size_t next_ = 0;   // the first entry not yet taken
   std::size_t submitted_ = 0;
+  std::uint64_t budgetBytes_;
+  std::uint64_t heldBytes_ = 0;          // of the files loaded so far, each once
+  std::vector<FileIdentity> counted_;   // the files whose bytes heldBytes_ holds
+  std::vector<FileIdentity> refused_;   // the files refused for the budget
 };

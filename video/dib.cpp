@@ -102,7 +102,7 @@ int CDIB::LocateParts() {
   pCoreHeader = reinterpret_cast<BITMAPCOREHEADER*>(pData + kFileHeaderBytes);
   if (headerBytes >= kInfoHeaderBytes) LocateInfoLayout(headerBytes);
   else LocateCoreLayout(headerBytes);
-  return 0;
+  return IsShowableImageSize(nWidth, nHeight) ? 0 : 1;
 }
 
 // A bitmap header of 40 bytes or one of its longer forms.

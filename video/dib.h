@@ -21,6 +21,15 @@ constexpr int kDibNameChars = 260;  // szName: at most 259 characters and the te
 // Why the last LoadFile left the image empty.
 enum DibLoadError { kDibLoaded = 0, kDibNotFound, kDibRefused };
 
+// The widest and tallest image loaded, in pixels. A #BGA cut shows at most the 256 x 256 image
+// area, so a sheet of 16 x 16 such cuts is this wide; a larger picture is a bomb (a few bytes of
+// zeros that decode to gigabytes) more likely than a chart's, and is refused.
+constexpr int kDibMaxSidePixels = 4096;
+inline bool IsShowableImageSize(long width, long height) {
+  return width > 0 && width <= kDibMaxSidePixels && height != 0 && height >= -kDibMaxSidePixels &&
+         height <= kDibMaxSidePixels;
+}
+
 class CDIB {
  public:
   CDIB();

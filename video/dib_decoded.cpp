@@ -58,7 +58,7 @@ int CDIB::DecodeOtherFormat() {
   LONG width = 0, height = 0;
   if (FAILED(ImageFileDecodeOpen(&decoder, pData, nSize, &width, &height))) return 1;
   const std::string name(szName);
-  const bool made = CreateBlank(name.c_str(), width, height) == 0 &&
+  const bool made = IsShowableImageSize(width, height) && CreateBlank(name.c_str(), width, height) == 0 &&
                     SUCCEEDED(ImageFileDecodeCopyPixels(decoder, pBits, RowBytes()));
   ImageFileDecodeClose(decoder);
   return made ? 0 : 1;

@@ -5,6 +5,7 @@
 //   Sleep               milliseconds; on the virtual clock it advances the clock instead.
 //   GetACP              the ANSI code page: the encoding of the program's narrow texts. It
 //                       starts as 932 (Shift-JIS) and follows the chart last loaded.
+//   GetEnvironmentVariableA  the process environment's variables
 //
 // Extensions of this layer (not Win32):
 //   SetDebugListener    sends debugger output to a function instead (tests read the log).
@@ -37,6 +38,9 @@ void* AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void* block);
 void Sleep(DWORD milliseconds);
 UINT GetACP();
+// The value's length copied (then a zero); the size needed, with the zero, when `size` bytes are
+// too few; 0 when the variable is not set.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 
 class TextCodePageDetector;
 

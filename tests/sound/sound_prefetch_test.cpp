@@ -147,6 +147,26 @@ TEST_F(SoundPrefetchTest, ReloadKeepsTheSoundsOfUnchangedFilesOnly) {
   EXPECT_EQ(cache.Size(), 2u);
 }
 
+// Past the chart's budget a file is refused with one line, however many ids name it; a file
+// shared by several ids counts once, and a smaller file that still fits loads.
+TEST_F(SoundPrefetchTest, FilesPastTheSoundBudgetAreRefusedWithOneLineEach) {
+  setenv("VELMORA_SOUND_BUDGET_MB", "1", 1);
+  const std::string a = File("a.wav", PcmWave(1, 44100, 16, ConstantPcm16(150000, 1)));  // 600,000 bytes
+  const std::string b = File("b.wav", PcmWave(1, 44100, 16, ConstantPcm16(150000, 2)));
+  const std::string c = File("c.wav", PcmWave(1, 44100, 16, ConstantPcm16(25000, 3)));
+  const std::string d = File("d.wav", PcmWave(1, 44100, 16, ConstantPcm16(100000, 4)));
+  DecodedSoundCache cache;
+  cache.SetOutputFormat(PcmFormat(44100, 2, 16));
+  const std::string slots = LoadAll({a, b, a, b, c, d}, true, &cache);
+  unsetenv("VELMORA_SOUND_BUDGET_MB");
+  std::vector<bool> loaded;
+  for (const auto& sound : sounds_) loaded.push_back(sound->pDSB != nullptr);
+  EXPECT_EQ(loaded, (std::vector<bool>{true, false, true, false, true, false})) << slots;
+  const std::string refused = "refused: the chart's sounds would take more than 1 MiB (VELMORA_SOUND_BUDGET_MB)\n";
+  EXPECT_EQ(log_.text(), "CDSBuffer::Load " + b + " " + refused + "CDSBuffer::Load " + d + " " + refused);
+  EXPECT_EQ(cache.Size(), 2u) << "only what was kept is kept for a reload";
+}
+
 // Slots that are skipped or asked for out of the added ones still load as they would alone.
 TEST_F(SoundPrefetchTest, SlotsNotAddedOrSkippedLoadAsAlone) {
   const std::vector<std::string> files = MixedFiles();

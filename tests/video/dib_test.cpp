@@ -108,6 +108,10 @@ TEST(CDIBLoadFile, RefusesWhatIsNoBitmap) {
   RawBmpFields tinyHeader = Indexed(24, 0, 16);
   tinyHeader.headerBytes = 11;
   tinyHeader.pixels = Bytes(64);  // keeps the file above 54 bytes
+  RawBmpFields tooWide = Indexed(24, 0, 16);
+  tooWide.width = kDibMaxSidePixels + 1;
+  RawBmpFields tooTall = Indexed(24, 0, 16);
+  tooTall.height = -(kDibMaxSidePixels + 1);
   RawBmpFields headerPastFile = Indexed(24, 0, 16);
   headerPastFile.headerBytes = 40;
   std::string longHeader = MakeBmp(headerPastFile);
@@ -121,6 +125,8 @@ TEST(CDIBLoadFile, RefusesWhatIsNoBitmap) {
       {"wrong magic", wrongMagic},
       {"header size 11", MakeBmp(tinyHeader)},
       {"header size past the end of the file", longHeader},
+      {"wider than any sheet of #BGA cuts", MakeBmp(tooWide)},
+      {"taller, top-down", MakeBmp(tooTall)},
   };
   TempDir dir;
   for (const auto& c : cases) {
