@@ -108,7 +108,9 @@ TEST_F(MoviePlayback, AnotherImageEndsTheMovieAndASeekBeforeItStartsItAgain) {
   EXPECT_EQ(g_pMovie, nullptr);
 }
 
-TEST_F(MoviePlayback, AMovieThatDoesNotDecodeIsOneLineAndBlack) {
+class BrokenMovie : public PlaybackRig {};
+
+TEST_F(BrokenMovie, IsOneLineAndBlack) {
   LogCapture log;
   Write("broken.mpg", std::string(5000, 'x'));
   Play("#BPM 120\n#BMP01 broken.mpg\n#00104:01\n#00211:01\n");
