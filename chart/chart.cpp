@@ -52,10 +52,12 @@ void CBMS::SetDefaults() {
   pMeasures = nullptr;
   nMeasures = 0;
   bCompiled = false;
+  bAtDefaults = true;
 }
 
 // Frees what the chart owns and returns every field but the two devices to its default.
 void CBMS::Release() {
+  if (bAtDefaults) return;
   FreeOwned();
   SetDefaults();
 }

@@ -196,6 +196,7 @@ class CBMS {
   BmsMeasure* pMeasures;  // nMeasures entries once compiled
   int32_t nMeasures;      // highest measure in use + 2, so the last measure is an empty one
   bool bCompiled;         // measures and events timed, by the load itself or by Compile
+  bool bAtDefaults;       // as SetDefaults left it, Load and Compile not begun since: nothing to release
 
   CDSound* pSound;
   CDDraw* pDraw;

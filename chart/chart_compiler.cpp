@@ -87,6 +87,7 @@ int CBMS::TimeMeasures() {
 }
 
 int CBMS::Compile() {
+  bAtDefaults = false;
   if (bCompiled) return 0;
   EventTimer timer;
   if (TimeMeasures() != 0 || !timer.Prepare(*this)) return 1;

@@ -118,6 +118,7 @@ int ChartLoader::Load(const char* path, int measureOffset) {
   if (!file.Open(path)) return LoadFailed(path);
   // Whatever an earlier load left would otherwise be counted again and read as stored.
   chart_.Release();
+  chart_.bAtDefaults = false;
   state_.resourceDirectory = GetDirectory(path);
   TextCodePageDetector encoding;
   const bool counted = RunCountingPass(file, encoding, measureOffset);
