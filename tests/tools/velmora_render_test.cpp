@@ -271,17 +271,23 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveNoOutput) {
   EXPECT_EQ(ReadFileBytes(Path("full/keep.txt")), "x");
 }
 
-// The render still completes, but says, even with -q, that it has silence where sounds play.
-TEST_F(RenderTool, MissingSoundsAreReportedInOneLine) {
+// The render still completes, but says, even with -q, that it has silence where sounds play
+// and black where images show.
+TEST_F(RenderTool, MissingFilesAreReportedInOneLineEach) {
   dir.Write("a.wav", Tone(30, 40));
-  const std::string chart = Chart("#BPM 150\n#WAV01 a.wav\n#WAV02 gone.wav\n#WAV03 lost.ogg\n#00111:010203\n");
+  dir.Write("back.bmp", WhiteBmp());
+  const std::string chart = Chart("#BPM 150\n#WAV01 a.wav\n#WAV02 gone.wav\n#WAV03 lost.ogg\n#BMP01 back.bmp\n"
+                                  "#BMP02 none.bmp\n#00111:010203\n#00104:0102\n");
   const ChildResult run = Render({chart, "-o", Path("out.wav"), "-q"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "velmora-render: " + chart +
                          ": 2 of the 3 sounds the chart names are missing or unreadable and stay silent (the first: " +
-                         Path("gone.wav") + "; VELMORA_DEBUG=1 says why)\n");
+                         Path("gone.wav") + "; VELMORA_DEBUG=1 says why)\nvelmora-render: " + chart +
+                         ": 1 of the 2 images the chart names are missing or unreadable and stay black (the first: " +
+                         Path("none.bmp") + "; VELMORA_DEBUG=1 says why)\n");
   dir.Write("gone.wav", Tone(30, 40));
   dir.Write("lost.wav", Tone(30, 40));  // found through the other extensions
+  dir.Write("none.bmp", WhiteBmp());
   EXPECT_EQ(Render({chart, "-o", Path("again.wav"), "-q"}).err, "");
 }
 

@@ -19,8 +19,8 @@ const char kRenderUsage[] =
     "  --fps N     frames per second, 1 to 240 (60)   --scale K  enlarge the picture K times, 1 to 8 (1)\n"
     "  --tail S    seconds of sound after the chart's end at most (5)   -q  print errors only\n"
     "  -h, --help  this text   --version  the version\n"
-    "Exit status: 0 (a line says when sounds the chart names are missing), 1 after an error line,\n"
-    "2 for a usage error.\n";
+    "Exit status: 0 (a line says when sounds or images the chart names are missing), 1 after an error\n"
+    "line, 2 for a usage error.\n";
 
 namespace {
 

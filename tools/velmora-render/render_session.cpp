@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/chart_random.h"
@@ -104,23 +105,38 @@ bool StartHeadless(const RenderSettings& settings) {
   return started;
 }
 
-// One line, shown even with -q, when sounds the chart names did not load: the output has
-// silence where they play, which the user would otherwise take for the chart's own.
-void ReportMissingSounds(const std::string& chartPath) {
+// The files of one kind that the chart names, and those of them that did not load.
+struct NamedFiles {
   int named = 0;
   int missing = 0;
-  std::string first;
-  for (const CDSBuffer* sound : g_pDSound->pBuffer) {
-    if (sound == nullptr) continue;
+  std::string first;  // the first missing one's name, in UTF-8
+
+  void Count(const char* name, bool loaded) {
     ++named;
-    if (sound->pDSB != nullptr || missing++ > 0) continue;
-    first = AnsiTextToUtf8(sound->szFileName, std::strlen(sound->szFileName));
+    if (loaded || missing++ > 0) return;
+    first = AnsiTextToUtf8(name, std::strlen(name));
   }
-  if (missing == 0) return;
-  std::fprintf(stderr,
-               "velmora-render: %s: %d of the %d sounds the chart names are missing or unreadable and stay silent "
-               "(the first: %s; VELMORA_DEBUG=1 says why)\n",
-               chartPath.c_str(), missing, named, first.c_str());
+};
+
+// One line each for sounds and images that the chart names but that did not load, shown even
+// with -q: the output has silence or black where they belong, which the user would otherwise
+// take for the chart's own.
+void ReportMissingFiles(const std::string& chartPath) {
+  NamedFiles sounds;
+  NamedFiles images;
+  for (int id = 0; id < kObjectIdCount; ++id) {
+    if (const CDSBuffer* sound = g_pDSound->pBuffer[id]) sounds.Count(sound->szFileName, sound->pDSB != nullptr);
+    const char* image = g_pBMS->szBmpPath[id];
+    if (image[0] != '\0') images.Count(image, g_pDDraw->ImageInSlot(id) != nullptr);
+  }
+  for (const auto& [files, what, effect] : {std::tuple(&sounds, "sounds", "stay silent"),
+                                            std::tuple(&images, "images", "stay black")}) {
+    if (files->missing == 0) continue;
+    std::fprintf(stderr,
+                 "velmora-render: %s: %d of the %d %s the chart names are missing or unreadable and %s "
+                 "(the first: %s; VELMORA_DEBUG=1 says why)\n",
+                 chartPath.c_str(), files->missing, files->named, what, effect, files->first.c_str());
+  }
 }
 
 // Where playback ends the chart: past the start of its last (empty) measure. -1 when that
@@ -218,7 +234,7 @@ int RunRender(const RenderSettings& settings) {
   }
   bool rendered = false;
   if (StartHeadless(settings)) {
-    ReportMissingSounds(settings.chartPath);
+    ReportMissingFiles(settings.chartPath);
     const std::int64_t chartEndMs = ChartEndMs();
     if (chartEndMs < 0) {
       Fail(settings.chartPath + ": the chart never ends (a measure of endless length)");
