@@ -53,19 +53,33 @@ void ChartFileReader::Close() {
 
 bool ChartFileReader::Open(const char* path) {
   if (!FindChartSize(path, left_)) return false;
+  path_ = path;
   // No other program can change the file's size while the view is held.
   if (left_ >= viewedBytes_ && view_.Open(path)) {
     left_ = std::min(left_, view_.Size());
     viewAt_ = view_.Data();
     return true;
   }
-  file_ = OpenFileForReading(path, "rb");
-  if (file_ == nullptr) return false;
+  return OpenForReads(0);
+}
+
+bool ChartFileReader::OpenForReads(size_t offset) {
+  file_ = OpenFileForReading(path_.c_str(), "rb");
+  if (file_ == nullptr || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
   // The reads go straight into the buffer, without a copy through the stream's own.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   capacity_ = std::min(pieceBytes_, left_);
   buffer_.reset(new (std::nothrow) char[capacity_ + 1]);
   return buffer_ != nullptr;
+}
+
+// Another program is about to write the file: the rest is read from the file, as it is by then,
+// and the view goes before the kernel takes the lease back (and the view's pages with it).
+void ChartFileReader::LeaveBrokenView() {
+  const size_t offset = static_cast<size_t>(viewAt_ - view_.Data());
+  view_.Close();
+  viewAt_ = nullptr;
+  if (!OpenForReads(offset)) left_ = 0;
 }
 
 // Fills the buffer as far as the file goes.
@@ -130,6 +144,7 @@ const char* ChartFileReader::CopyRest(const char* rest, size_t size) {
 }
 
 const char* ChartFileReader::Next(size_t& size) {
+  if (Viewed() && view_.Broken()) LeaveBrokenView();
   if (Viewed()) return NextViewed(size);
   if (buffer_ == nullptr) return nullptr;
   if (handedOut_ > 0) {

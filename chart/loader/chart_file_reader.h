@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/kernel32/file_view.h"
 
@@ -49,10 +50,13 @@ class ChartFileReader {
   bool Grow();
   size_t PieceEnd();
   const char* NextViewed(size_t& size);
+  bool OpenForReads(size_t offset);
+  void LeaveBrokenView();
   const char* CopyRest(const char* rest, size_t size);
 
   const size_t pieceBytes_;
   const size_t viewedBytes_;
+  std::string path_;
   FileView view_;
   const char* viewAt_ = nullptr;  // where the next piece of the view starts
   std::FILE* file_ = nullptr;

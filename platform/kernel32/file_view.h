@@ -3,8 +3,10 @@
 // short a file that has a mapped view. On Linux, another program may truncate a mapped file,
 // and touching a lost page then kills the process (SIGBUS). A view therefore holds a read lease
 // on the file while it is mapped. Another program's open of the file for writing, or its
-// truncate, then waits until the view is closed. The kernel tells this process by SIGURG, which
-// is ignored by default and has no handler in the program.
+// truncate, then waits until the view is closed, or until the kernel breaks the lease
+// (fs.lease-break-time, 45 s by default). The kernel announces the break by SIGURG, which the
+// view catches: Broken() then says so, and the reader is to stop reading through the view, close
+// it and read the rest of the file instead, before the wait runs out.
 //
 // A view is made only where both hold: the lease can be had, and every page of the file is in
 // memory once it is mapped, so that no page has to be read from disk later. Where either fails,
@@ -27,6 +29,10 @@ class FileView {
   bool Open(const char* name);
   // Unmaps the file and gives up the lease. Safe to call more than once.
   void Close();
+
+  // True once the kernel announced that another program wants to write the file: the view is
+  // to be closed soon (a test starts the break by opening the file for writing, at once).
+  bool Broken() const;
 
   const char* Data() const { return data_; }
   std::size_t Size() const { return size_; }

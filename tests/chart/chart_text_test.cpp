@@ -1,7 +1,11 @@
 // The chart text read in pieces, through the buffer or through a view of the file: each piece
 // ends at a line end, and the lines that come out of the pieces are those of the whole text,
 // wherever the pieces happen to end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -122,6 +126,32 @@ TEST(ChartText, LinesDoNotDependOnWherePiecesEnd) {
                                       {"#00211:0_1", true},
                                       {"#00111:01__\r", true}};
   EXPECT_EQ(lines, expected) << "a TAB cuts the line; a CR stays unless an LF follows it";
+}
+
+// Another program opening the chart for writing while it is read through a view: the kernel
+// announces that it will break the read lease, the rest of the text is read from the file, and
+// the writer is let in then, not after the kernel's wait (45 s), with no page of the view lost.
+TEST(ChartText, AnAnnouncedWriterMakesTheRestBeReadFromTheFile) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "#" + std::to_string(10000 + i) + ":0101\n";
+  const std::string path = dir.Write("chart.bme", text).string();
+  if (!FileLeasesWork(path)) GTEST_SKIP() << "no file leases here";
+  ChartFileReader file(4096, 0);
+  ASSERT_TRUE(file.Open(path.c_str()));
+  ASSERT_TRUE(file.Viewed());
+  size_t size;
+  const char* piece = file.Next(size);
+  ASSERT_NE(piece, nullptr);
+  std::string read(piece, size);
+  EXPECT_EQ(open(path.c_str(), O_WRONLY | O_NONBLOCK), -1) << "the lease holds the writer off";
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  while ((piece = file.Next(size)) != nullptr) read.append(piece, size);
+  EXPECT_FALSE(file.Viewed()) << "the view was left at the notice";
+  EXPECT_EQ(read, text);
+  const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(writer, 0) << "the writer gets in once the view is gone";
+  if (writer >= 0) close(writer);
 }
 
 TEST(ChartText, RefusesWhatIsNoRegularFile) {
