@@ -100,10 +100,12 @@ bool GifSize(const std::uint8_t* file, std::size_t bytes, ImageSize* size) {
     if (at == 0) return false;
   }
   if (at + 10 > bytes || file[at] != 0x2C) return false;
-  const std::uint32_t screenWidth = Le16(file + 6);
-  const std::uint32_t screenHeight = Le16(file + 8);
-  size->width = std::max(Le16(file + at + 5), screenWidth);
-  size->height = std::max(Le16(file + at + 7), screenHeight);
+  const std::uint32_t frameWidth = Le16(file + at + 5);
+  const std::uint32_t frameHeight = Le16(file + at + 7);
+  // SDL2_image takes a picture of no pixels for one of untold size.
+  if (frameWidth == 0 || frameHeight == 0) return false;
+  size->width = std::max(frameWidth, Le16(file + 6));
+  size->height = std::max(frameHeight, Le16(file + 8));
   size->justified = static_cast<std::uint64_t>(size->width) * size->height <= kLzwMaxPixelsPerByte * bytes;
   return true;
 }
