@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <string>
@@ -20,15 +20,14 @@ namespace {
 // Event counts are int32 and every event takes two bytes, so any chart up to this size fits.
 constexpr std::uintmax_t kMaxChartBytes = std::numeric_limits<int32_t>::max() - 1;
 
-// The file's size, asked before it is read so that no more is read than the file holds; false
-// for anything but a regular file.
-bool FindChartSize(const char* path, size_t& size) {
-  std::string resolved;
-  if (!ResolveFileName(path, resolved)) return false;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(resolved, error)) return false;
-  const std::uintmax_t bytes = std::filesystem::file_size(resolved, error);
-  if (error || bytes > kMaxChartBytes) return false;
+// The size of the open file, asked before it is read so that no more is read than it holds;
+// false when it cannot be told or is too large. The file is at its start again.
+bool SizeOfOpenFile(std::FILE* file, size_t& size) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long bytes = std::ftell(file);
+  if (bytes < 0 || static_cast<std::uintmax_t>(bytes) > kMaxChartBytes || std::fseek(file, 0, SEEK_SET) != 0) {
+    return false;
+  }
   size = static_cast<size_t>(bytes);
   return true;
 }
@@ -38,6 +37,13 @@ bool FindChartSize(const char* path, size_t& size) {
 const char* LastLineEnd(const char* bytes, size_t size) {
   const size_t at = std::string_view(bytes, size).rfind('\n');
   return at == std::string_view::npos ? nullptr : bytes + at;
+}
+
+// The reads go straight into the buffer, without a copy through the stream's own.
+std::FILE* OpenUnbuffered(const char* path) {
+  std::FILE* file = OpenFileForReading(path, "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
 }
 
 }  // namespace
@@ -51,11 +57,20 @@ void ChartFileReader::Close() {
   buffer_.reset();
 }
 
+// The file is opened before anything is asked of it (OpenFileForReading takes regular files
+// only), so that a path is looked up once, by the open.
 bool ChartFileReader::Open(const char* path) {
-  if (!FindChartSize(path, left_)) return false;
+  file_ = OpenUnbuffered(path);
+  if (file_ == nullptr) return false;
+  if (!SizeOfOpenFile(file_, left_)) {
+    Close();
+    return false;
+  }
   path_ = path;
   // No other program can change the file's size while the view is held.
   if (left_ >= viewedBytes_ && view_.Open(path)) {
+    std::fclose(file_);
+    file_ = nullptr;
     left_ = std::min(left_, view_.Size());
     viewAt_ = view_.Data();
     return true;
@@ -63,11 +78,10 @@ bool ChartFileReader::Open(const char* path) {
   return OpenForReads(0);
 }
 
+// Reads from `offset` on through the buffer, with the file Open opened, or opened again.
 bool ChartFileReader::OpenForReads(size_t offset) {
-  file_ = OpenFileForReading(path_.c_str(), "rb");
+  if (file_ == nullptr) file_ = OpenUnbuffered(path_.c_str());
   if (file_ == nullptr || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  // The reads go straight into the buffer, without a copy through the stream's own.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   capacity_ = std::min(pieceBytes_, left_);
   buffer_.reset(new (std::nothrow) char[capacity_ + 1]);
   return buffer_ != nullptr;
