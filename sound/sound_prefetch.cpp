@@ -47,7 +47,8 @@ void SoundPrefetch::Start() {
 int SoundPrefetch::Load(CDSBuffer& sound, int id) {
   const FileIdentity* file = FileOf(id);
   const bool counted = file != nullptr && Contains(counted_, *file);
-  if (!counted && heldBytes_ >= budgetBytes_) return RefuseOverBudget(sound, file);
+  const bool refused = file != nullptr && Contains(refused_, *file);
+  if (refused || (!counted && heldBytes_ >= budgetBytes_)) return RefuseOverBudget(sound, file);
   if (file != nullptr && cache_->Take(sound, *file)) {
     sound.SetFileName(SoundFileToLoad(sound.szFileName).c_str());
     return Count(sound, file, counted);

@@ -165,6 +165,7 @@ TEST_F(SoundPrefetchTest, FilesPastTheSoundBudgetAreRefusedWithOneLineEach) {
   const std::string refused = "refused: the chart's sounds would take more than 1 MiB (VELMORA_SOUND_BUDGET_MB)\n";
   EXPECT_EQ(log_.text(), "CDSBuffer::Load " + b + " " + refused + "CDSBuffer::Load " + d + " " + refused);
   EXPECT_EQ(cache.Size(), 2u) << "only what was kept is kept for a reload";
+  EXPECT_EQ(sounds_[3]->nKind, kSoundKindNone) << "a refused file is not decoded again for the next id";
 }
 
 // Slots that are skipped or asked for out of the added ones still load as they would alone.
