@@ -95,7 +95,7 @@ bool CreateView(HWND, WindowRecord& record) {
     SDL_DestroyWindow(window);
     return false;
   }
-  record.view = new SdlView{{}, window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, false, false};
+  record.view = new SdlView{{}, window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, POINT{0, 0}, false, false};
   return true;
 }
 
@@ -109,11 +109,27 @@ void DestroyView(WindowRecord& record) {
   record.view = nullptr;
 }
 
+// SDL places a window by its client area. A window manager that reports its frame's extents
+// gets its frame's outer corner where the record's frame is; until it has (a window not yet
+// shown), without a window manager, or with one that reports none, the client area goes where
+// the record's client area is, which the rest of the window system counts on.
+void PlaceFrameCorner(SdlView* view, const WindowRecord& record) {
+  int top = 0;
+  int left = 0;
+  if (SDL_GetWindowBordersSize(view->window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  const RECT client = ClientRectOnScreen(record);
+  const bool framed = top != 0 || left != 0;
+  const POINT corner = framed ? POINT{record.frame.left + left, record.frame.top + top} : POINT{client.left, client.top};
+  if (corner.x == view->placedAt.x && corner.y == view->placedAt.y) return;
+  SDL_SetWindowPosition(view->window, corner.x, corner.y);
+  view->placedAt = corner;
+}
+
 void PlaceView(WindowRecord& record) {
   SdlView* view = SdlViewOf(record);
   const RECT client = ClientRectOnScreen(record);
   const RECT old = view->client;
-  if (client.left != old.left || client.top != old.top) SDL_SetWindowPosition(view->window, client.left, client.top);
+  PlaceFrameCorner(view, record);
   const int width = AtLeastOne(client.right - client.left);
   const int height = AtLeastOne(client.bottom - client.top);
   if (width != AtLeastOne(old.right - old.left) || height != AtLeastOne(old.bottom - old.top)) {
@@ -129,6 +145,7 @@ void PlaceView(WindowRecord& record) {
     else SDL_HideWindow(view->window);
   }
   view->visible = visible;
+  PlaceFrameCorner(view, record);  // the extents are known once the window manager has framed it
 }
 
 void ShowPicture(WindowRecord& record, const std::uint32_t* pixels) {

@@ -17,6 +17,7 @@ struct SdlView : BackendView {
   int textureWidth;
   int textureHeight;
   RECT client;  // as last placed, screen coordinates, unscaled
+  POINT placedAt;  // the position last asked of SDL (PlaceFrameCorner)
   bool visible;
   bool topmost;
 };

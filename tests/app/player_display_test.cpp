@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -129,6 +130,12 @@ struct Point {
   int y;
 };
 
+// A number xwininfo prints after `label` ("Absolute upper-left X:"), or -1 when it prints none.
+int XwininfoValue(const std::string& output, const std::string& label) {
+  const std::size_t at = output.find(label);
+  return at == std::string::npos ? -1 : std::stoi(output.substr(at + label.size()));
+}
+
 // Polls `condition` until it holds or the deadline passes.
 bool Eventually(const std::function<bool()>& condition) {
   for (const auto end = Clock::now() + kDeadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
@@ -140,7 +147,9 @@ bool Eventually(const std::function<bool()>& condition) {
 class PlayerOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveProgram("xdotool") || !HaveProgram("import")) GTEST_SKIP() << "xdotool or ImageMagick is missing";
+    if (!HaveProgram("xdotool") || !HaveProgram("xwininfo") || !HaveProgram("import")) {
+      GTEST_SKIP() << "xdotool, xwininfo or ImageMagick is missing";
+    }
     if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
     setenv("DISPLAY", xvfb_.display().c_str(), 1);  // for xdotool and import
     runner_.SetEnv("DISPLAY", xvfb_.display());
@@ -187,14 +196,11 @@ class PlayerOnDisplay : public ::testing::Test {
     return ProgramOutput({"xdotool", "getwindowname", window});
   }
 
-  // Where the window's client area lies on the screen.
+  // Where the window's client area lies on the screen. (xdotool's geometry counts a window
+  // manager's frame twice.)
   static Point ClientOrigin(const std::string& window) {
-    const std::string shell = ProgramOutput({"xdotool", "getwindowgeometry", "--shell", window});
-    const auto value = [&](const char* name) {
-      const std::size_t at = shell.find(std::string("\n") + name + "=");
-      return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 3));
-    };
-    return {value("X"), value("Y")};
+    const std::string info = ProgramOutput({"xwininfo", "-id", window});
+    return {XwininfoValue(info, "Absolute upper-left X:"), XwininfoValue(info, "Absolute upper-left Y:")};
   }
 
   bool TakeScreenshot() { return Screenshot(xvfb_.display(), runner_.folder() + "/screen.ppm", shot_); }
@@ -574,6 +580,53 @@ TEST_F(PlayerOnDisplay, AStopFreezesTheScrollWhileTheTimeRuns) {
   EXPECT_EQ(seconds(), 6) << "the Time counter runs on through the stop";
   EXPECT_EQ(ComparePixels(held, Playfield(shot_, origin)), "") << "the picture stands still through the stop";
   EXPECT_EQ(BarCounter(origin), 1);
+}
+
+// The frame extents a window manager reports for the window (left, right, top, bottom), or
+// none when it reports none.
+std::vector<int> FrameExtents(const std::string& window) {
+  const std::string text = ProgramOutput({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  std::vector<int> extents;
+  const std::size_t at = text.find('=');
+  if (at == std::string::npos) return extents;
+  std::string rest = text.substr(at + 1);
+  for (char& c : rest) c = c == ',' ? ' ' : c;
+  std::istringstream in(rest);
+  for (int value = 0; extents.size() < 4 && in >> value;) extents.push_back(value);
+  return extents;
+}
+
+// Under a window manager that frames windows, -X and -Y place the frame's outer corner.
+TEST_F(PlayerOnDisplay, UnderAWindowManagerTheFramesCornerIsWhereAsked) {
+  if (!HaveProgram("openbox") || !HaveProgram("xprop")) {
+    GTEST_SKIP() << "openbox or xprop is missing, so no window manager frames the window";
+  }
+  runner_.StartProgram({"openbox", "--sm-disable"});
+  ASSERT_TRUE(Eventually([] {
+    return ProgramOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+  })) << "openbox did not start managing the display";
+  const Point asked[] = {{0, 0}, {120, 60}};
+  for (const Point& corner : asked) {
+    pid_t pid = -1;
+    const std::string window =
+        StartCopy({"-X" + std::to_string(corner.x), "-Y" + std::to_string(corner.y), "-P", chart_}, &pid);
+    ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+    std::vector<int> extents;
+    ASSERT_TRUE(Eventually([&] { return (extents = FrameExtents(window)).size() == 4; }))
+        << "openbox reports no frame extents";
+    EXPECT_GT(extents[2], 0) << "openbox draws a title bar";
+    const auto frameCorner = [&] {
+      const Point client = ClientOrigin(window);
+      return Point{client.x - extents[0], client.y - extents[2]};
+    };
+    Point seen{};
+    EXPECT_TRUE(Eventually([&] {
+      seen = frameCorner();
+      return seen.x == corner.x && seen.y == corner.y;
+    })) << "-X" << corner.x << " -Y" << corner.y << " put the frame's corner at " << seen.x << ", " << seen.y;
+    kill(pid, SIGTERM);
+    runner_.Wait(pid, kStartMs);
+  }
 }
 
 // A Windows editor under Wine, both ways the README gives: a link named velmora.exe in the
