@@ -190,3 +190,7 @@ bool DSoundTakeFailure(DSoundCall call, HRESULT* result);
 // True while DSoundSimulateDeviceRemoved holds: no sound card is there.
 bool DSoundDeviceSimulatedGone();
 void DSoundCountBuffers(int change);
+
+// alsa_messages.cpp: ALSA's own lines on standard error, off while a device is opened.
+void QuietAlsaMessages();
+void RestoreAlsaMessages();

@@ -53,7 +53,11 @@ SDL_AudioDeviceID OpenDefaultDevice(DSoundDevice* device) {
   wanted.callback = PullMix;
   wanted.userdata = device;
   SDL_AudioSpec obtained;
+  // A missing card is said once in the program's words, not in ALSA's at every try; ALSA's later
+  // lines (an underrun, say) stay.
+  QuietAlsaMessages();
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  RestoreAlsaMessages();
   if (id != 0) SDL_PauseAudioDevice(id, 0);
   return id;
 }

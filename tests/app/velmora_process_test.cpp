@@ -1,5 +1,6 @@
 // The velmora binary as a process: the no-display rules, -Q with no copy, the exit status of a
-// start-up error box (255), and the signals that end a running copy.
+// start-up error box (255) and what a missing sound card prints, and the signals that end a
+// running copy.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -58,6 +59,19 @@ TEST(VelmoraProcessTest, ExitStatuses) {
   const ProgramResult error = runner.Run({"-P", "\"" + missing + "\""});
   EXPECT_EQ(error.status, 255) << error.errors;
   EXPECT_NE(error.errors.find("FileLoadError!: " + missing), std::string::npos) << error.errors;
+}
+
+// ALSA with no sound card to open (a configuration naming none, whatever the machine has): the
+// box says what to do, and ALSA's own lines about the missing card stay off standard error.
+TEST(VelmoraProcessTest, NoSoundDeviceIsSaidInTheProgramsWordsOnly) {
+  ProgramRunner runner;
+  TempDir dir;
+  runner.SetEnv("SDL_AUDIODRIVER", "alsa");
+  runner.SetEnv("ALSA_CONFIG_PATH", dir.Write("no-card.conf", "\n").string());
+  const ProgramResult result = runner.Run({"-P", dir.Write("song.bme", "#00111:01\n#00211:01\n").string()});
+  EXPECT_EQ(result.status, 255) << result.errors;
+  EXPECT_NE(result.errors.find("DirectSoundInitError"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors.find("ALSA lib"), std::string::npos) << result.errors;
 }
 
 // Ctrl+C in the terminal, kill, a closed terminal: the player ends as Escape ends it, with a
