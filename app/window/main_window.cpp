@@ -13,12 +13,15 @@ namespace {
 
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// Appends at most maxChars bytes of text, never past the buffer.
-void Append(char (&buffer)[kTitleBytes], std::size_t* length, const char* text, std::size_t maxChars) {
+// Appends at most maxChars bytes of text, never past the title's bytes in all, as UTF-8: each
+// text is read on its own, as velmora-dump reads it, so that a chart's texts in two encodings
+// show alike in both.
+void Append(std::string& title, std::size_t* bytes, const char* text, std::size_t maxChars) {
   maxChars = AnsiCharactersPrefix(text, maxChars);  // no character cut in two
   std::size_t n = 0;
-  while (text[n] != '\0' && n < maxChars && *length + 1 < sizeof buffer) buffer[(*length)++] = text[n++];
-  buffer[*length] = '\0';
+  while (text[n] != '\0' && n < maxChars && *bytes + n + 1 < kTitleBytes) ++n;
+  *bytes += n;
+  title += AnsiTextToUtf8(text, n);
 }
 
 constexpr WORD kSystemApplicationIcon = 32512;  // IDI_APPLICATION, with no instance
@@ -51,16 +54,16 @@ HWND CreateMainWindow(HINSTANCE instance, int iconId, const char* title, const c
 
 BOOL SetTitleText(HWND window, const char* lead, const char* genre, const char* sep1, const char* title,
                   const char* sep2, const char* artist, const char* tail) {
-  char text[kTitleBytes] = "";
-  std::size_t length = 0;
-  Append(text, &length, lead, kTitleBytes);
-  Append(text, &length, genre != nullptr ? genre : "(no genre)", kTitleFieldChars);
-  Append(text, &length, sep1, kTitleBytes);
-  Append(text, &length, title != nullptr ? title : "(no title)", kTitleFieldChars);
-  Append(text, &length, sep2, kTitleBytes);
-  Append(text, &length, artist != nullptr ? artist : "(no artist)", kTitleFieldChars);
-  Append(text, &length, tail, kTitleBytes);
-  return SetWindowTextA(window, text);
+  std::string text;
+  std::size_t bytes = 0;
+  Append(text, &bytes, lead, kTitleBytes);
+  Append(text, &bytes, genre != nullptr ? genre : "(no genre)", kTitleFieldChars);
+  Append(text, &bytes, sep1, kTitleBytes);
+  Append(text, &bytes, title != nullptr ? title : "(no title)", kTitleFieldChars);
+  Append(text, &bytes, sep2, kTitleBytes);
+  Append(text, &bytes, artist != nullptr ? artist : "(no artist)", kTitleFieldChars);
+  Append(text, &bytes, tail, kTitleBytes);
+  return SetWindowTextA(window, text.c_str());
 }
 
 void SetLoadingTitle(HWND window) { SetTitleText(window, kLoadingTitle, "", "", "", "", "", ""); }

@@ -17,6 +17,9 @@
 #include "tests/app/isolated.h"
 #include "tests/app/player_rig.h"
 #include "tests/support/chart_text_samples.h"
+#include "tests/support/child_program.h"
+#include "tests/support/riff.h"
+#include "tests/support/temp_dir.h"
 #include "video/screen.h"
 
 namespace {
@@ -52,8 +55,7 @@ TEST(StartUpTest, ChartWithoutHeaderLines) {
   EXPECT_EQ(report, "-(no genre)- (no title)  [(no artist)] ");
 }
 
-// The chart's bytes reach the window unchanged; the window system shows them in the chart's
-// encoding.
+// The window shows each chart's texts in the chart's encoding.
 TEST(StartUpTest, TitleShowsEachChartsTextsInItsOwnEncoding) {
   ScopedEncodingOverride none(nullptr);
   for (const ChartTextSample& sample : ChartTextSamples()) {
@@ -65,6 +67,46 @@ TEST(StartUpTest, TitleShowsEachChartsTextsInItsOwnEncoding) {
     });
     EXPECT_EQ(report, "-" + sample.genre + "- " + sample.title + "  [" + sample.artist + "] ")
         << sample.name;
+  }
+}
+
+// The text of a "field": "..." line of velmora-dump's output, for texts that need no escape.
+std::string DumpField(const std::string& dump, const std::string& field) {
+  const std::string key = "\"" + field + "\": \"";
+  const std::size_t at = dump.find(key);
+  if (at == std::string::npos) return "(no " + field + " line)";
+  const std::size_t start = at + key.size();
+  return dump.substr(start, dump.find("\",\n", start) - start);
+}
+
+// A chart whose texts come in two encodings (an editor that saved some lines in another):
+// the window reads each text as velmora-dump does.
+TEST(StartUpTest, TitleAgreesWithTheDumpOnAChartInTwoEncodings) {
+  ScopedEncodingOverride none(nullptr);  // the dump inherits the environment
+  const struct {
+    const char* name;
+    std::string genre, title, artist;
+  } kCases[] = {
+      {"Shift_JIS title, UTF-8 artist", "Pop", EncodeText("ソング", "CP932"), "café"},
+      {"Shift_JIS title, EUC-KR artist", "Pop", EncodeText("夜の歌", "CP932"), EncodeText("사랑해", "EUC-KR")},
+      {"UTF-8 title, CP949 genre", EncodeText("발라드", "CP949"), "夜の歌", "Someone"},
+  };
+  for (const auto& c : kCases) {
+    const std::string text = "#GENRE " + c.genre + "\n#TITLE " + c.title + "\n#ARTIST " + c.artist + "\n";
+    std::string chart;
+    const std::string window = RunIsolated([&](std::string& out) {
+      PlayerRig rig;
+      chart = WriteSoundChart(rig, "mixed.bme", text);
+      rig.Start(chart);
+      out = UserWindowTitleUtf8(g_hWnd) + "\n" + ReadFileBytes(chart);
+    });
+    const std::size_t end = window.find('\n');
+    TempDir dir;
+    const ChildResult dump = RunChild({VELMORA_DUMP, dir.Write("mixed.bme", window.substr(end + 1)).string()});
+    ASSERT_EQ(dump.status, 0) << c.name << ": " << dump.err;
+    EXPECT_EQ(window.substr(0, end), "-" + DumpField(dump.out, "genre") + "- " + DumpField(dump.out, "title") +
+                                         "  [" + DumpField(dump.out, "artist") + "] ")
+        << c.name;
   }
 }
 
