@@ -10,5 +10,9 @@
 
 constexpr std::uint64_t kDefaultSoundBudgetMiB = 4096;
 
-// VELMORA_SOUND_BUDGET_MB as bytes, or the default when it is unset or not a positive number.
+// The environment variable `name`, whole mebibytes, as bytes; defaultMiB when it is unset or not
+// a positive number.
+std::uint64_t BudgetBytesFromEnvironment(const char* name, std::uint64_t defaultMiB);
+
+// VELMORA_SOUND_BUDGET_MB as bytes, or the default.
 std::uint64_t ChartSoundBudgetBytes();

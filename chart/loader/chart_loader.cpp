@@ -17,6 +17,7 @@
 #include "platform/kernel32/text_encoding.h"
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
+#include "sound/sound_budget.h"
 #include "sound/sound_prefetch.h"
 #include "video/image_prefetch.h"
 #include "video/screen.h"
@@ -29,6 +30,10 @@ int LoadFailed(const char* path) {
 }
 
 }  // namespace
+
+std::uint64_t ChartEventBudgetBytes() {
+  return BudgetBytesFromEnvironment("VELMORA_EVENT_BUDGET_MB", kDefaultEventBudgetMiB);
+}
 
 ChartLoader::ChartLoader(CBMS& chart, const ChartLoadLimits& limits)
     : chart_(chart),
@@ -80,9 +85,10 @@ const char* SkipByteOrderMark(const char* piece, size_t& size) {
 }  // namespace
 
 // A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
-// the others would tell it nothing. False when memory runs out.
+// the others would tell it nothing. The budget is checked after each piece, so that a chart far
+// past it is not read to its end. False when memory runs out or the budget is passed.
 bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding,
-                                  int measureOffset) {
+                                  int measureOffset, const char* path) {
   ChartLineReader lines;
   std::string copy;
   size_t size;
@@ -96,8 +102,27 @@ bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& e
       if (!CountLine(line, length, lines.LineHasUnderscores(), measureOffset, copy)) return false;
     }
     if (lines.PieceHasNonAscii()) encoding.Add(piece, size);
+    if (!WithinEventBudget(path)) return false;
   }
   return !file.Failed();
+}
+
+std::uint64_t ChartLoader::EventBytes() const {
+  std::uint64_t bytes = 0;
+  for (const LoadingList* list : {&bgm_, &bpm_, &bga_, &key_}) {
+    bytes += static_cast<std::uint64_t>(list->pList->nCount) * (sizeof(BmsEvent) + sizeof(BmsEvent*));
+  }
+  return bytes + static_cast<std::uint64_t>(chart_.nLengths) * sizeof(BmsMeasureLength) +
+         static_cast<std::uint64_t>(chart_.nLongEvents) * sizeof(BmsEvent) +
+         static_cast<std::uint64_t>(chart_.nStops) * sizeof(BmsStop);
+}
+
+bool ChartLoader::WithinEventBudget(const char* path) const {
+  const std::uint64_t bytes = EventBytes();
+  if (bytes <= limits_.eventBytes) return true;
+  DebugLog("CBMS::Load %s refused: its events would take more than %llu MiB (VELMORA_EVENT_BUDGET_MB)\n",
+           path, static_cast<unsigned long long>(limits_.eventBytes >> 20));
+  return false;
 }
 
 // The lines that times depend on, which are not timed as they are stored.
@@ -121,7 +146,7 @@ int ChartLoader::Load(const char* path, int measureOffset) {
   chart_.bAtDefaults = false;
   state_.resourceDirectory = GetDirectory(path);
   TextCodePageDetector encoding;
-  const bool counted = RunCountingPass(file, encoding, measureOffset);
+  const bool counted = RunCountingPass(file, encoding, measureOffset, path);
   file.Close();
   if (!counted || !AllocateLists()) {
     chart_.Release();

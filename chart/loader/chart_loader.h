@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "chart/channels.h"
@@ -24,6 +25,15 @@
 #include "chart/loader/pair_positions.h"
 #include "chart/loader/record_writes.h"
 
+// How much memory one chart's events may take: their records and pointer tables, the measure
+// lengths and the stops. The default, 2048 MiB, is a twelfth of a 24 GB desktop's memory and
+// more than fifty million events, far beyond any chart; VELMORA_EVENT_BUDGET_MB (whole
+// mebibytes, at least 1) sets another. A chart past it is not loaded.
+constexpr std::uint64_t kDefaultEventBudgetMiB = 2048;
+
+// VELMORA_EVENT_BUDGET_MB as bytes, or the default.
+std::uint64_t ChartEventBudgetBytes();
+
 class EventTimer;
 class TextCodePageDetector;
 
@@ -33,6 +43,7 @@ struct ChartLoadLimits {
   size_t pieceBytes = kChartPieceBytes;            // read at a time through the buffer
   size_t viewedChartBytes = kViewedChartBytes;     // from this size on, read through a view
   size_t streamedListBytes = kStreamedListBytes;   // records of a larger list go past the caches
+  std::uint64_t eventBytes = ChartEventBudgetBytes();  // a chart whose events need more is refused
 };
 
 class ChartLoader {
@@ -45,13 +56,18 @@ class ChartLoader {
   int Load(const char* path, int measureOffset);
 
  private:
-  bool RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding, int measureOffset);
+  bool RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding, int measureOffset,
+                       const char* path);
   bool CountLine(const char* line, size_t length, bool underscores, int measureOffset,
                  std::string& copy);
   // One channel line of the counting pass: adds its events to the capacities, raises nMeasures
   // to its measure when it counted any and keeps the line when it has something to store.
   // Returns the events counted (1 for channel 02); -1 when memory runs out.
   int CountChannel(int nMeasure, int nChannel, const char* pszData, size_t nDataLength);
+  // The memory that the events counted so far will take once their lists are allocated.
+  std::uint64_t EventBytes() const;
+  // False, with the refusal in the log, once the events counted need more than the budget.
+  bool WithinEventBudget(const char* path) const;
   void KeepRandomValues();
   // Also the sorter's room for the largest measure of any list.
   bool AllocateLists();

@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "chart/loader/chart_loader.h"
 #include "tests/chart/chart_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -88,6 +91,59 @@ TEST(ChartBadInput, AMillionEvents) {
   EXPECT_EQ(last.nMeasure, 999);
   const double expected = 1000 + (999 + 0.999) * 240000.0 / 130;
   EXPECT_NEAR(last.dTime, expected, 1e-9 * expected);
+}
+
+// The budget holds the events' records and pointers, the measure lengths and the stops; a chart
+// just past it is refused however it is read, and one just within it loads.
+TEST(ChartBadInput, EventsPastTheBudgetAreRefused) {
+  constexpr int kEvents = 3000;
+  std::string keys;
+  for (int i = 0; i < kEvents; ++i) keys += "01";
+  ChartFixture f;
+  f.path = f.dir.Write("chart.bme", CrLf({"#STOP01 96", "#00102:0.5", "#00109:01", "#00111:" + keys})).string();
+  const size_t needed = kEvents * (sizeof(BmsEvent) + sizeof(BmsEvent*)) + sizeof(BmsMeasureLength) + sizeof(BmsStop);
+  struct Case {
+    size_t pieceBytes;
+    uint64_t budget;
+    bool loads;
+  } const kCases[] = {
+      {kChartPieceBytes, needed, true},
+      {kChartPieceBytes, needed - 1, false},
+      {64, needed - 1, false},
+      {kChartPieceBytes, 1 << 20, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.pieceBytes) + " " + std::to_string(c.budget));
+    ChartLoadLimits limits;
+    limits.pieceBytes = c.pieceBytes;
+    limits.eventBytes = c.budget;
+    LogCapture log;
+    const int measures = ChartLoader(*f.chart, limits).Load(f.path.c_str(), 0);
+    if (c.loads) {
+      EXPECT_EQ(measures, 3);
+      EXPECT_EQ(f.chart->keyList.nStored, kEvents);
+      continue;
+    }
+    EXPECT_EQ(measures, 0);
+    EXPECT_EQ(f.chart->keyList.nCount, 0) << "nothing of the refused chart is kept";
+    EXPECT_EQ(log.text(), "CBMS::Load " + f.path + " refused: its events would take more than " +
+                              std::to_string(c.budget >> 20) + " MiB (VELMORA_EVENT_BUDGET_MB)\n" +
+                              "CBMS::Load -> LoadError=" + f.path + "\n");
+  }
+}
+
+TEST(ChartBadInput, EventBudgetFromTheEnvironment) {
+  EXPECT_EQ(ChartLoadLimits().eventBytes, kDefaultEventBudgetMiB << 20);
+  const struct {
+    const char* value;
+    uint64_t bytes;
+  } kCases[] = {{"1", 1 << 20}, {"300", 300ull << 20}, {"0", kDefaultEventBudgetMiB << 20},
+                {"lots", kDefaultEventBudgetMiB << 20}};
+  for (const auto& c : kCases) {
+    setenv("VELMORA_EVENT_BUDGET_MB", c.value, 1);
+    EXPECT_EQ(ChartLoadLimits().eventBytes, c.bytes) << c.value;
+  }
+  unsetenv("VELMORA_EVENT_BUDGET_MB");
 }
 
 TEST(ChartBadInput, IdsAndNumbersOutOfEveryRange) {
