@@ -41,13 +41,11 @@ void CBMS::SetDefaults() {
   nRank = 0;
   nVolWav = 100;
   nTotal = 0;
-  for (int id = 0; id < kObjectIdCount; ++id) {
-    szWavPath[id][0] = '\0';
-    szBmpPath[id][0] = '\0';
-    bgaDefs[id] = BgaDef();
-    dBpmTable[id] = kDefaultBpm;
-    dStopTable[id] = 0.0;
-  }
+  szWavPath.Clear();
+  szBmpPath.Clear();
+  bgaDefs.Clear();
+  dBpmTable.Clear();
+  dStopTable.Clear();
   nRandomCount = 0;
   pMeasures = nullptr;
   nMeasures = 0;

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chart/id_table.h"
 #include "chart/play_record.h"
+#include "chart/timing.h"
 #include "common/object_id.h"
 
 class CDDraw;
@@ -182,11 +184,12 @@ class CBMS {
   int32_t nVolWav;
   int32_t nTotal;
 
-  char szWavPath[kObjectIdCount][kChartPathBytes];  // empty: no #WAV line for the id
-  char szBmpPath[kObjectIdCount][kChartPathBytes];
-  BgaDef bgaDefs[kObjectIdCount];
-  double dBpmTable[kObjectIdCount];
-  double dStopTable[kObjectIdCount];  // #STOPxx lengths in 192nds of a whole note; 0.0: none
+  using ChartPath = char[kChartPathBytes];
+  IdTable<ChartPath> szWavPath;  // empty: no #WAV line for the id
+  IdTable<ChartPath> szBmpPath;
+  IdTable<BgaDef> bgaDefs;       // events point at the entries they carry (Define)
+  IdTable<double> dBpmTable{kDefaultBpm};
+  IdTable<double> dStopTable;  // #STOPxx lengths in 192nds of a whole note; 0.0: none
 
   // The values that the #RANDOM and #SETRANDOM lines read took, in file order, which chose the
   // branches read; a load with these values fixed reads the same lines.

@@ -288,7 +288,7 @@ void ChartLoader::StoreLongEvents(const KeptLine& line) {
 void ChartLoader::ResolveImage(int id, BmsEvent& event) {
   event.pTarget = chart_.bgaDefs[id].nBmp == 0 ? ImageOf(id) : nullptr;
   if (event.pTarget == nullptr) {
-    event.pTarget = &chart_.bgaDefs[id];
+    event.pTarget = &chart_.bgaDefs.Define(id);
     event.nChannel += kBgaDefChannel;
   }
 }

@@ -45,11 +45,11 @@ void SetBpm(double& field, double bpm) {
 int32_t CharacterValue(char c) { return static_cast<signed char>(c) - '0'; }
 
 // #WAVxx name and #BMPxx name: the id at 4-5, a blank at 6, the file name from 7.
-void DefinePath(char (*table)[kChartPathBytes], int firstId, const ChartLoadState& state,
+void DefinePath(IdTable<CBMS::ChartPath>& table, int firstId, const ChartLoadState& state,
                 const char* line) {
   const int id = ParseObjectId(line + 4);
   if (line[6] != ' ' || id < firstId) return;
-  JoinPath(state.resourceDirectory, line + 7, table[id]);
+  JoinPath(state.resourceDirectory, line + 7, table.Define(id));
 }
 
 // #BGAxx yy l t r b x y: six integers from position 10, each after the next blank at or after
@@ -66,7 +66,7 @@ void DefineBga(CBMS& chart, const char* line) {
     }
     values[i] = ReadInteger(p);
   }
-  BgaDef& def = chart.bgaDefs[ParseBase36Id(line + 4)];
+  BgaDef& def = chart.bgaDefs.Define(ParseBase36Id(line + 4));
   def.nSrcLeft = std::max(values[0], 0);
   def.nSrcTop = std::max(values[1], 0);
   // The cut is at most the 256 x 256 image area; wider in int64 so that no extreme value wraps.
@@ -81,7 +81,8 @@ void DefineBga(CBMS& chart, const char* line) {
 void DefineBpm(CBMS& chart, const char* line, size_t length) {
   if (length >= 8 && IsBase36Digit(line[4]) && IsBase36Digit(line[5])) {
     const int id = ParseObjectId(line + 4);
-    if (id > 0) SetBpm(chart.dBpmTable[id], ReadNumber(line + 7));
+    const double bpm = ReadNumber(line + 7);
+    if (id > 0 && IsUsableBpm(bpm)) chart.dBpmTable.Define(id) = bpm;
     return;
   }
   SetBpm(chart.dBpm, ReadNumber(line + 5));
@@ -93,7 +94,7 @@ void DefineStop(CBMS& chart, const char* line) {
   const int id = ParseBase36Id(line + 5);
   const double length = ReadNumber(line + 8);
   if (line[7] != ' ' || id == 0 || !IsUsableStopLength(length)) return;
-  chart.dStopTable[id] = length;
+  chart.dStopTable.Define(id) = length;
 }
 
 const HeaderCommand kCountingCommands[] = {

@@ -178,7 +178,7 @@ class Reference {
         // An id with a cut of its own, or whose image did not load, carries its cut.
         e.pTarget = chart.bgaDefs[id].nBmp == 0 && draw_ != nullptr ? draw_->pImage[id] : nullptr;
         if (e.pTarget == nullptr) {
-          e.pTarget = const_cast<BgaDef*>(&chart.bgaDefs[id]);
+          e.pTarget = &out_.header->bgaDefs.Define(id);
           e.nChannel += kBgaDefChannel;
         }
         out_.bga.push_back(e);
@@ -311,9 +311,8 @@ struct Target {
 };
 
 Target TargetOf(const void* target, const CBMS& chart) {
-  const BgaDef* def = static_cast<const BgaDef*>(target);
-  if (def >= chart.bgaDefs && def < chart.bgaDefs + kObjectIdCount) return {nullptr, def - chart.bgaDefs};
-  return {target, -1};
+  const long def = chart.bgaDefs.IdOf(target);
+  return def >= 0 ? Target{nullptr, def} : Target{target, -1};
 }
 
 std::ostream& operator<<(std::ostream& out, const Target& target) {
