@@ -63,6 +63,7 @@ int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
     count = KeepEvents(pszData, pairs, room);
     kept.FinishEvents(count);
     list->pList->nCount += count;
+    list->Reach(nMeasure);
     list->nMeasureNext[nMeasure] += count;
     if (count > 0) {
       ++list->nMeasureLines[nMeasure];

@@ -3,11 +3,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/kernel32/kernel32.h"
 
+void LoadingList::Reach(int32_t measure) {
+  if (measure < nReached) return;
+  const size_t from = static_cast<size_t>(nReached);
+  const size_t bytes = (static_cast<size_t>(measure) + 1 - from) * sizeof(int32_t);
+  for (int32_t* counts : {nMeasureStart, nMeasureNext, nMeasureLines, nMeasureGrid}) {
+    std::memset(counts + from, 0, bytes);
+  }
+  nReached = measure + 1;
+}
+
 bool LoadingList::Allocate(int32_t lastMeasure) {
   BmsEventList& list = *pList;
+  Reach(lastMeasure);
   const size_t n = static_cast<size_t>(list.nCount);
   list.Free();
   // Both are plain data, written before they are read: the block needs no construction.
@@ -25,6 +37,7 @@ bool LoadingList::Allocate(int32_t lastMeasure) {
 
 int32_t LoadingList::LargestMeasure(int32_t lastMeasure) const {
   int32_t largest = 0;
+  if (pList->nCount == 0) return largest;  // not allocated, and every share is empty
   for (int32_t m = 0; m <= lastMeasure; ++m) {
     largest = std::max(largest, nMeasureStart[m + 1] - nMeasureStart[m]);
   }

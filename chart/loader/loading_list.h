@@ -11,6 +11,10 @@
 struct LoadingList {
   explicit LoadingList(BmsEventList& list) : pList(&list) {}
 
+  // Clears the counts of the measures up to `measure` that no line reached before. The counts
+  // of the measures a load does not reach stay as they were (40 KB a list, most of it for a
+  // small chart), so the counting pass reaches each measure before it counts in it.
+  void Reach(int32_t measure);
   // Takes the block and gives each measure up to lastMeasure its share of the pointer table.
   bool Allocate(int32_t lastMeasure);  // false when memory runs out; the list is then empty
   int32_t LargestMeasure(int32_t lastMeasure) const;  // events in the largest share
@@ -25,8 +29,10 @@ struct LoadingList {
   // still to be stored. The counting pass sized every measure's share for the events that it
   // kept; the storing pass keeps its writes inside the share. nMeasureGrid[m] joins the pair
   // counts of those lines (JoinGrid), for the sort of the measure.
-  int32_t nMeasureStart[kLastMeasureNumber + 2] = {};
-  int32_t nMeasureNext[kLastMeasureNumber + 1] = {};
-  int32_t nMeasureLines[kLastMeasureNumber + 1] = {};
-  int32_t nMeasureGrid[kLastMeasureNumber + 1] = {};
+  // Only the measures below nReached hold counts (Reach).
+  int32_t nReached = 0;
+  int32_t nMeasureStart[kLastMeasureNumber + 2];
+  int32_t nMeasureNext[kLastMeasureNumber + 1];
+  int32_t nMeasureLines[kLastMeasureNumber + 1];
+  int32_t nMeasureGrid[kLastMeasureNumber + 1];
 };
