@@ -22,6 +22,14 @@ void InitialiseLoadersOnce() {
   std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP); });
 }
 
+// SDL keeps a failed load's error text in storage of the calling thread, which it frees by
+// itself only for the threads it started; this gives it back when a worker of ours ends.
+struct SdlThreadStorage {
+  ~SdlThreadStorage() { SDL_TLSCleanup(); }
+};
+
+void ReleaseSdlStorageAtThreadEnd() { static thread_local const SdlThreadStorage storage; }
+
 HRESULT CheckSize(const ImageFormat& format, const BYTE* file, DWORD fileBytes) {
   ImageSize size;
   if (!format.ReadSize(file, fileBytes, &size) || size.width == 0 || size.height == 0) return WINCODEC_ERR_BADIMAGE;
@@ -32,6 +40,7 @@ HRESULT CheckSize(const ImageFormat& format, const BYTE* file, DWORD fileBytes) 
 
 SDL_Surface* Decode(const ImageFormat& format, const BYTE* file, DWORD fileBytes) {
   InitialiseLoadersOnce();
+  ReleaseSdlStorageAtThreadEnd();
   SDL_RWops* source = SDL_RWFromConstMem(file, static_cast<int>(fileBytes));
   if (source == nullptr) return nullptr;
   SDL_Surface* decoded = IMG_LoadTyped_RW(source, 1, format.name);
