@@ -36,10 +36,18 @@ std::string FontconfigMatch() {
 }
 
 // Kept for the process once a character needs it: loading the configuration and the list of
-// fonts is the slow part.
+// fonts is the slow part. Destroyed at exit, since some of what fontconfig allocates for it is
+// reached by no pointer LeakSanitizer can see.
+struct ConfigHolder {
+  FcConfig* const config = FcInitLoadConfigAndFonts();
+  ~ConfigHolder() {
+    if (config != nullptr) FcConfigDestroy(config);
+  }
+};
+
 FcConfig* SharedConfig() {
-  static FcConfig* const config = FcInitLoadConfigAndFonts();
-  return config;
+  static const ConfigHolder holder;
+  return holder.config;
 }
 
 bool Covers(FcPattern* font, char32_t character) {
