@@ -82,6 +82,7 @@ void PlaybackHarness::Stop() {
 
 bool PlaybackHarness::LoadChart(const std::string& chartText) {
   const std::string path = dir.Write("chart.bme", chartText).string();
+  delete chart;
   chart = new CBMS(screen, sound);
   g_pBMS = chart;
   if (chart->Load(path.c_str(), 0) <= 0 || chart->Compile() != 0) return false;

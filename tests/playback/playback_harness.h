@@ -22,8 +22,8 @@ class PlaybackHarness {
   // Releases everything and puts the playback variables back to their start values.
   void Stop();
 
-  // Writes the chart text and loads, compiles, prepares and seeks to g_nStartMeasure; the
-  // clock then starts at the seek's offset, playing.
+  // Writes the chart text and loads, compiles, prepares and seeks to g_nStartMeasure, in place
+  // of any chart loaded before; the clock then starts at the seek's offset, playing.
   bool LoadChart(const std::string& chartText);
   void Write(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }
 
