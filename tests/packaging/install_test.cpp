@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,12 +40,17 @@ std::string Locked(const std::string& commands) {
   return "flock " VELMORA_BUILD_DIR "/velmora_install_test.lock sh -c '" + commands + "'";
 }
 
-// The options a usage text names: words like -N or --fps, each once.
+// The options a usage text names: words like -N or --fps after a space, a bracket or a comma
+// (or at the start), each once.
 std::set<std::string> OptionsOf(const std::string& usage) {
-  const std::regex option("(^|[ \\[,])(--?[A-Za-z][a-z]*)");
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2]);
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    if (usage[i] != '-' || (i > 0 && std::string(" [,").find(usage[i - 1]) == std::string::npos)) continue;
+    std::size_t end = usage.compare(i, 2, "--") == 0 ? i + 2 : i + 1;
+    if (end >= usage.size() || !isLetter(usage[end])) continue;
+    for (++end; end < usage.size() && usage[end] >= 'a' && usage[end] <= 'z'; ++end) {}
+    options.insert(usage.substr(i, end - i));
   }
   return options;
 }
@@ -176,7 +180,8 @@ std::string MakePackage(const TempDir& dir, const std::string& folder, ShellRun*
 
 // The package, as cpack makes it from the same build: dependencies from the linked libraries,
 // the programs and fonts it uses recommended, the project's version, no lintian tag even when
-// pedantic; made twice, the same bytes.
+// pedantic; made twice, the same bytes. A sanitizer build leaves the hardening flags out, so
+// there lintian's hardening tags are expected and not counted.
 TEST(DebianPackage, IsCompleteLintianCleanAndReproducible) {
   TempDir dir;
   ShellRun pack;
@@ -191,8 +196,9 @@ TEST(DebianPackage, IsCompleteLintianCleanAndReproducible) {
   for (const char* program : {"zenity | kdialog", "ffmpeg", "fonts-dejavu-core"}) {
     EXPECT_NE(recommends.output.find(program), std::string::npos) << recommends.output;
   }
+  const std::string unhardened = VELMORA_HARDENED ? "" : "--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions ";
   const ShellRun lintian = Shell(dir, "lintian --pedantic --display-info --display-experimental --tag-display-limit 0 " +
-                                          deb + " | grep '^[A-Z]: '");
+                                          unhardened + deb + " | grep '^[A-Z]: '");
   EXPECT_EQ(lintian.output, "");
   const std::string again = MakePackage(dir, "second", &pack);
   ASSERT_FALSE(again.empty()) << pack.output;
