@@ -43,7 +43,8 @@ SDL_Surface* Decode(const ImageFormat& format, const BYTE* file, DWORD fileBytes
   ReleaseSdlStorageAtThreadEnd();
   SDL_RWops* source = SDL_RWFromConstMem(file, static_cast<int>(fileBytes));
   if (source == nullptr) return nullptr;
-  SDL_Surface* decoded = IMG_LoadTyped_RW(source, 1, format.name);
+  SDL_Surface* decoded = format.Load(source);
+  SDL_RWclose(source);
   if (decoded == nullptr) return nullptr;
   // A palette's transparent colour becomes alpha 0 in the conversion.
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);

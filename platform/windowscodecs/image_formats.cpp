@@ -1,4 +1,7 @@
-// The image formats: signatures and the headers' sizes, read without decoding anything.
+// The image formats: signatures and the headers' sizes, read without decoding anything, and
+// each format's loader.
+#include <SDL2/SDL_image.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -168,8 +171,8 @@ bool TgaSize(const std::uint8_t* file, std::size_t bytes, ImageSize* size) {
 }
 
 const ImageFormat kFormats[] = {
-    {"PNG", IsPng, PngSize},   {"JPG", IsJpeg, JpegSize}, {"GIF", IsGif, GifSize},
-    {"WEBP", IsWebp, WebpSize}, {"TGA", IsTga, TgaSize},
+    {IMG_LoadPNG_RW, IsPng, PngSize},    {IMG_LoadJPG_RW, IsJpeg, JpegSize}, {IMG_LoadGIF_RW, IsGif, GifSize},
+    {IMG_LoadWEBP_RW, IsWebp, WebpSize}, {IMG_LoadTGA_RW, IsTga, TgaSize},
 };
 
 }  // namespace

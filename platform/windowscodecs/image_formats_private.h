@@ -1,10 +1,13 @@
 // The image formats the decoder knows, one entry each: how its content is recognised, where
 // its header gives the picture's size, how many pixels one byte of the file can stand for,
-// and the name SDL2_image's loader knows it by.
+// and SDL2_image's loader for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+struct SDL_RWops;
+struct SDL_Surface;
 
 struct ImageSize {
   std::uint32_t width;   // pixels
@@ -15,7 +18,9 @@ struct ImageSize {
 };
 
 struct ImageFormat {
-  const char* name;  // the type name SDL2_image's typed loader takes
+  // That format's own loader: SDL2_image's typed loader would still follow another format's
+  // content test (a WebP file with "<svg" in its first bytes went to the SVG parser).
+  SDL_Surface* (*Load)(SDL_RWops* source);
   bool (*Matches)(const std::uint8_t* file, std::size_t bytes);
   // False when the header is cut short or gives no size; the size then is not set.
   bool (*ReadSize)(const std::uint8_t* file, std::size_t bytes, ImageSize* size);
