@@ -8,8 +8,6 @@
 
 namespace {
 
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 const char* SkipBlanks(const char* s) {
@@ -58,13 +56,6 @@ int HexDigitValue(char c) {
 }
 
 }  // namespace
-
-bool StartsWithNoCase(const char* text, const char* keyword) {
-  for (; *keyword != '\0'; ++text, ++keyword) {
-    if (*text == '\0' || ToUpper(*text) != ToUpper(*keyword)) return false;
-  }
-  return true;
-}
 
 size_t RemoveUnderscores(char* s, size_t length) {
   char* out = static_cast<char*>(std::memchr(s, '_', length));

@@ -48,8 +48,16 @@ inline bool IsNonZeroId(const char* s) { return (IdValueOf(s[0]) | IdValueOf(s[1
 // is an id of its own rather than another name for 01.
 inline int ParseObjectId(const char* s) { return ParseBase36Id(s); }
 
+inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // True when text begins with keyword, letters compared case-insensitively; true for "".
-bool StartsWithNoCase(const char* text, const char* keyword);
+// Inline: each header line is tried against some thirty keywords, most failing at once.
+inline bool StartsWithNoCase(const char* text, const char* keyword) {
+  for (; *keyword != '\0'; ++text, ++keyword) {
+    if (*text == '\0' || ToUpper(*text) != ToUpper(*keyword)) return false;
+  }
+  return true;
+}
 
 // Removes every '_' of the `length` bytes at s in place, moving the rest left, and ends them
 // with a NUL; their new length.
