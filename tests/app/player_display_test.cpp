@@ -36,7 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStartMs = 10000;
 constexpr int kClientWidth = 452;
 constexpr int kClientHeight = 280;
-constexpr auto kDeadline = 5s;
+// Generous: a loaded machine may take seconds to start a copy or draw a frame, and a wait
+// that holds ends at once.
+constexpr auto kDeadline = 30s;
 
 // Four seconds a measure, so that a counter read a moment late still shows the same measure;
 // the only sound starts measure 3.
@@ -319,18 +321,23 @@ TEST_F(PlayerOnDisplay, EveryKeysoundSoundsOnItsSample) {
     ASSERT_FALSE(window.empty()) << how << ": no frame of the chart appeared";
     // Played once the screenshots that found the window are over: they hold the X server up.
     EXPECT_EQ(runner_.Run({"-N1", "-P"}).status, 1);
+    const std::string mix = MixFile(copy);
     if (pause) {
-      std::this_thread::sleep_for(500ms);  // into the notes, which last 1.44 s
+      // Into the notes, which last 2.4 s: the first has reached the sound device.
+      ASSERT_TRUE(Eventually([&] { return !ClickFrames(mix).empty(); })) << how << ": the notes start";
       ASSERT_TRUE(Press(window, "space"));
       std::this_thread::sleep_for(300ms);
       ASSERT_TRUE(Press(window, "space"));
     }
-    std::this_thread::sleep_for(3s);  // past the chart's end
+    // Past the chart's end, however slowly a loaded machine mixes; a while more, for any click
+    // too many to show.
+    EXPECT_TRUE(Eventually([&] { return ClickFrames(mix).size() >= chartMs.size(); })) << how;
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(runner_.Run({"-Q"}).status, 1);
     const ProgramResult ended = runner_.Wait(pid, kStartMs);
     EXPECT_EQ(ended.status, 0) << how << ": " << ended.errors;
 
-    const std::vector<double> offsets = ClickOffsets(ClickFrames(MixFile(copy)), chartMs);
+    const std::vector<double> offsets = ClickOffsets(ClickFrames(mix), chartMs);
     ASSERT_EQ(offsets.size(), chartMs.size()) << how << ": one click a note; " << ended.errors;
     // A pause moves the notes after it on by its length: split at the largest step.
     std::size_t split = offsets.size();
@@ -558,26 +565,33 @@ TEST_F(PlayerOnDisplay, ASecondStartsRandomValuesReachTheRunningCopy) {
 }
 
 // A stop of eight seconds on measure 1's line (at 120 BPM, four whole notes): the picture moves
-// before it, stands still through it while the Time counter runs on.
+// before it, stands still through it while the Time counter runs on. The copy starts waiting and
+// is set playing once its window shows, so that a slow start-up does not eat the two seconds
+// before the stop; each look waits for the counter to reach a second rather than sleeping.
 TEST_F(PlayerOnDisplay, AStopFreezesTheScrollWhileTheTimeRuns) {
   const std::string chart =
       dir_.Write("stop.bme", "#BPM 120\n#STOP01 768\n#00109:01\n#00111:0101\n#00211:01010101\n#00311:01\n").string();
   pid_t pid = -1;
-  const std::string window = StartCopy({"-X0", "-Y0", "-P", chart}, &pid);
+  const std::string window = StartCopy({"-X0", "-Y0", chart}, &pid);
   ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   const Point origin = ClientOrigin(window);
-  const auto seconds = [&] { return DigitAt(origin, playfield::kTimeSecondsX, playfield::kTimeCounterY); };
-  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() == 1; })) << seconds();
-  const PixelImage before = Playfield(shot_, origin);
-  std::this_thread::sleep_for(500ms);
+  const auto seconds = [&] {
+    const int tens = DigitAt(origin, playfield::kTimeTensOfSecondsX, playfield::kTimeCounterY);
+    const int units = DigitAt(origin, playfield::kTimeSecondsX, playfield::kTimeCounterY);
+    return tens < 0 || units < 0 ? -1 : tens * 10 + units;
+  };
   ASSERT_TRUE(TakeScreenshot());
-  EXPECT_NE(Playfield(shot_, origin).pixels, before.pixels) << "the picture scrolls before the stop";
+  const PixelImage waiting = Playfield(shot_, origin);
+  EXPECT_EQ(runner_.Run({"-N0", "-P"}).status, 1) << "the second start hands over and ends";
+  EXPECT_TRUE(Eventually([&] {
+    return TakeScreenshot() && seconds() >= 0 && seconds() <= 1 && Playfield(shot_, origin).pixels != waiting.pixels;
+  })) << "the picture scrolls before the stop; the Time counter reads " << seconds();
 
-  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() == 4; })) << seconds();
+  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() >= 3 && seconds() <= 5; })) << seconds();
+  const int heldAt = seconds();
   const PixelImage held = Playfield(shot_, origin);
-  std::this_thread::sleep_for(2000ms);
-  ASSERT_TRUE(TakeScreenshot());
-  EXPECT_EQ(seconds(), 6) << "the Time counter runs on through the stop";
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() >= heldAt + 2 && seconds() <= 9; }))
+      << "the Time counter runs on through the stop; it reads " << seconds();
   EXPECT_EQ(ComparePixels(held, Playfield(shot_, origin)), "") << "the picture stands still through the stop";
   EXPECT_EQ(BarCounter(origin), 1);
 }

@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,19 @@ TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {
   ExpectNoOutput(out);
 }
 
+// Whether the process catches `signal` (its SigCgt mask in /proc) within a generous minute.
+bool CatchesSignalSoon(pid_t pid, int signal) {
+  const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+  for (int tries = 0; tries < 6000; ++tries, usleep(10000)) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+    }
+  }
+  return false;
+}
+
 // A chart whose sounds and image once stopped the load for ever (a FIFO, a device, a RIFF file
 // that looped libsndfile): a terminate signal during the render still ends it at once, and no
 // output is left.
@@ -326,7 +341,9 @@ TEST_F(RenderTool, ASignalEndsARenderWhoseFilesCouldBlockItsLoad) {
   const std::string out = Path("long.wav");
   ChildProgram render;
   ASSERT_TRUE(render.Start({VELMORA_RENDER, chart, "-o", out, "-q"}));
-  usleep(300000);
+  // A signal sent before the render has set its handler would end it the default way.
+  ASSERT_TRUE(CatchesSignalSoon(render.pid(), SIGTERM)) << "the render sets a handler for SIGTERM";
+  usleep(300000);  // on into the load
   kill(render.pid(), SIGTERM);
   const ChildResult run = render.Wait(10000);
   EXPECT_NE(run.signal, SIGKILL) << "it ended by itself: " << run.err;
