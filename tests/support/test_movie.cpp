@@ -23,8 +23,14 @@ std::vector<std::int64_t> FrameTimesUs(const std::string& path) {
     const std::size_t end = probe.out.find('\n', at);
     const std::string line = probe.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? probe.out.size() : end + 1;
-    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-    times.push_back(static_cast<std::int64_t>(std::llround(std::stod(line) * 1e6)));
+    if (line.empty()) continue;
+    if (std::isdigit(static_cast<unsigned char>(line[0]))) {
+      times.push_back(static_cast<std::int64_t>(std::llround(std::stod(line) * 1e6)));
+    } else if (!times.empty()) {
+      // A picture the container gives no time (how the MPEG program stream muxer may end a
+      // stream, depending on how many threads encoded it) follows the last at the fixed rate.
+      times.push_back(times.back() + kTestMovieFrameUs);
+    }
   }
   const std::int64_t origin = times.empty() ? 0 : times.front();
   for (std::int64_t& time : times) time -= origin;
