@@ -139,8 +139,8 @@ int XwininfoValue(const std::string& output, const std::string& label) {
 }
 
 // Polls `condition` until it holds or the deadline passes.
-bool Eventually(const std::function<bool()>& condition) {
-  for (const auto end = Clock::now() + kDeadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+bool Eventually(const std::function<bool()>& condition, Clock::duration deadline = kDeadline) {
+  for (const auto end = Clock::now() + deadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
     if (condition()) return true;
   }
   return condition();
@@ -173,16 +173,16 @@ class PlayerOnDisplay : public ::testing::Test {
 
   // Starts a copy with its own audio file and waits for its window to show a frame of the
   // chart; returns the X window id, or empty (the copy ended, what it said reported) when none
-  // came.
-  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
+  // came within `patience`.
+  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid, Clock::duration patience = kDeadline) {
     runner_.SetEnv("SDL_DISKAUDIOFILE", MixFile(copies_++));
     *pid = runner_.Start(arguments);
     std::string window;
     const bool shown = Eventually([&] {
       window = ProgramOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(*pid)});
       window = window.substr(0, window.find('\n'));
-      return !window.empty() && TakeScreenshot() && BarCounter(ClientOrigin(window)) >= 0;
-    });
+      return !window.empty() && TakeScreenshot() && CountsMeasures(ClientOrigin(window));
+    }, patience);
     if (shown) return window;
     const ProgramResult ended = runner_.Wait(*pid, 0);
     ADD_FAILURE() << "the copy showed no frame of the chart; its status " << ended.status << ", standard error: "
@@ -234,6 +234,13 @@ class PlayerOnDisplay : public ::testing::Test {
       }
     }
     return rows;
+  }
+
+  // Whether the Bar counter shows the measure, in its first cell or, for charts of ten measures
+  // or more, its second.
+  bool CountsMeasures(Point origin) const {
+    return BarCounter(origin) >= 0 ||
+           DigitAt(origin, playfield::kBarCounterX + kGlyphCellWidth, playfield::kBarCounterY) >= 0;
   }
 
   // The measure the Bar counter shows, for charts of fewer than ten measures.
@@ -676,6 +683,97 @@ TEST_F(PlayerOnDisplay, AWindowsEditorUnderWineDrivesTheRunningCopy) {
   EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && BarCounter(origin) == 2; })) << BarCounter(origin);
   EXPECT_TRUE(StillRunning(pid));
   runner_.RunProgram({"wineserver", "-k"}, 30000);  // the prefix's server, which Wine leaves running
+}
+
+// ----- the demo's pictures and movie -----
+
+// The image area's top `rows` rows of the client area in the last screenshot.
+PixelImage ImageArea(const PixelImage& shot, Point origin, int rows = playfield::kImageAreaSize) {
+  return Crop(shot, origin.x + playfield::kImageAreaX, origin.y + playfield::kImageAreaY, playfield::kImageAreaSize,
+              rows);
+}
+
+// How far two pictures of the same size lie apart: the mean difference of their channels.
+double MeanDifference(const PixelImage& a, const PixelImage& b) {
+  if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      sum += std::abs(static_cast<int>(a.pixels[i] >> shift & 0xFF) - static_cast<int>(b.pixels[i] >> shift & 0xFF));
+    }
+  }
+  return sum / (3.0 * a.pixels.size());
+}
+
+bool AllBlack(const PixelImage& image) {
+  return std::all_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return p == 0; });
+}
+
+// The demo (its pictures made by the build beside the chart) as its author sees it: played from
+// measure 1, the sky with the stars layer over it from measure 3 (for ten seconds), and at the
+// chorus (measure 10) the movie, 320 x 240 scaled into the top 256 x 192, moving on. The
+// pictures on the screen are compared with the files as ImageMagick decodes them.
+TEST_F(PlayerOnDisplay, TheDemoShowsItsPicturesAndItsMovie) {
+  constexpr auto kPatience = 30s;  // a loaded machine decodes and draws late, never wrongly
+  constexpr int kMovieRows = 192;
+  const std::string demo = std::string(VELMORA_SOURCE_DIR) + "/demo";
+  const auto decoded = [&](const char* name) {
+    PixelImage image;
+    const std::string path = runner_.folder() + "/" + name + ".ppm";
+    EXPECT_EQ(RunChild({"convert", demo + "/" + name, "-strip", "-depth", "8", "ppm:" + path}).status, 0) << name;
+    EXPECT_TRUE(ReadPpm(path, image)) << name;
+    return image;
+  };
+  const PixelImage sky = decoded("sky.jpg");
+  const PixelImage stars = decoded("stars.png");  // its transparent pixels come out black
+  ASSERT_EQ(sky.pixels.size(), stars.pixels.size());
+  PixelImage starrySky = sky;
+  std::vector<std::size_t> moon;  // the crescent's pixels, which the sky alone lacks
+  for (std::size_t i = 0; i < stars.pixels.size(); ++i) {
+    if (stars.pixels[i] != 0) starrySky.pixels[i] = stars.pixels[i];
+    if (stars.pixels[i] == 0xFAF0C8u) moon.push_back(i);
+  }
+  ASSERT_GT(moon.size(), 100u);
+
+  pid_t pid = -1;
+  const std::string window = StartCopy({"-X0", "-Y0", demo + "/demo.bme"}, &pid, kPatience);
+  ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
+  const Point origin = ClientOrigin(window);
+  // On a failure the screen is kept where the message says, to be looked at.
+  const auto kept = [&](const char* name) {
+    const std::string path = ::testing::TempDir() + "velmora-demo-" + name + ".png";
+    return WritePng(path, shot_) ? "; the screen is in " + path : std::string();
+  };
+  EXPECT_EQ(runner_.Run({"-N1", "-P"}).status, 1) << "the second start hands over and ends";
+  const auto starsShown = [&] {
+    const PixelImage area = ImageArea(shot_, origin);
+    const auto lit = std::count_if(moon.begin(), moon.end(), [&](std::size_t i) {
+      return std::abs(static_cast<int>(area.pixels[i] >> 8 & 0xFF) - 0xF0) < 16;
+    });
+    return MeanDifference(area, starrySky) < 6 && lit > static_cast<long>(moon.size() * 9 / 10);
+  };
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && starsShown(); }, kPatience))
+      << "the sky with the moon and stars over it; " << MeanDifference(ImageArea(shot_, origin), starrySky)
+      << " apart from the JPEG with the PNG over it" << kept("stars");
+
+  EXPECT_EQ(runner_.Run({"-N10", "-P"}).status, 1);
+  const PixelImage skyTop = Crop(starrySky, 0, 0, playfield::kImageAreaSize, kMovieRows);
+  // A picture of the movie fills the area's top 192 rows and leaves the rest black, which tells
+  // it from the sky before the jump and from the outro's picture after the chorus.
+  const auto movieShown = [&](PixelImage& top) {
+    if (!TakeScreenshot()) return false;
+    const PixelImage area = ImageArea(shot_, origin);
+    top = Crop(area, 0, 0, playfield::kImageAreaSize, kMovieRows);
+    return !AllBlack(top) && MeanDifference(top, skyTop) > 20 &&
+           AllBlack(Crop(area, 0, kMovieRows, playfield::kImageAreaSize, playfield::kImageAreaSize - kMovieRows));
+  };
+  PixelImage first;
+  EXPECT_TRUE(Eventually([&] { return movieShown(first); }, kPatience))
+      << "a picture of the movie in the area's top 192 rows" << kept("movie");
+  PixelImage later;
+  EXPECT_TRUE(Eventually([&] { return movieShown(later) && MeanDifference(first, later) > 2; }, kPatience))
+      << "a later picture of the movie, moved on; " << MeanDifference(first, later) << " apart" << kept("movie-later");
+  EXPECT_TRUE(StillRunning(pid));
 }
 
 }  // namespace
