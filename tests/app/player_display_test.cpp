@@ -58,12 +58,18 @@ std::string SquareWave(int level) {
 
 std::string ToneWave() { return SquareWave(12000); }
 
+// The little-endian 16-bit sample at byte `at` of a raw mix.
+std::int16_t Sample16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                   static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
 // The loudest sample of the raw 16-bit mix in the file.
 int MixPeak(const std::string& path) {
   const std::string bytes = ReadFileBytes(path);
   int peak = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    const std::int16_t sample = Sample16(bytes, i);
     peak = std::max(peak, std::abs(static_cast<int>(sample)));
   }
   return peak;
@@ -101,7 +107,7 @@ std::vector<std::int64_t> ClickFrames(const std::string& path) {
   const std::string bytes = ReadFileBytes(path);
   std::vector<std::int64_t> frames;
   for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-    const auto left = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | bytes[i + 1] << 8);
+    const std::int16_t left = Sample16(bytes, i);
     if (left > 10000) frames.push_back(static_cast<std::int64_t>(i / 4));
   }
   return frames;
