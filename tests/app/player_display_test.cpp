@@ -145,8 +145,8 @@ int XwininfoValue(const std::string& output, const std::string& label) {
 }
 
 // Polls `condition` until it holds or the deadline passes.
-bool Eventually(const std::function<bool()>& condition, Clock::duration deadline = kDeadline) {
-  for (const auto end = Clock::now() + deadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
+bool Eventually(const std::function<bool()>& condition) {
+  for (const auto end = Clock::now() + kDeadline; Clock::now() < end; std::this_thread::sleep_for(50ms)) {
     if (condition()) return true;
   }
   return condition();
@@ -179,8 +179,8 @@ class PlayerOnDisplay : public ::testing::Test {
 
   // Starts a copy with its own audio file and waits for its window to show a frame of the
   // chart; returns the X window id, or empty (the copy ended, what it said reported) when none
-  // came within `patience`.
-  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid, Clock::duration patience = kDeadline) {
+  // came.
+  std::string StartCopy(std::vector<std::string> arguments, pid_t* pid) {
     runner_.SetEnv("SDL_DISKAUDIOFILE", MixFile(copies_++));
     *pid = runner_.Start(arguments);
     std::string window;
@@ -188,7 +188,7 @@ class PlayerOnDisplay : public ::testing::Test {
       window = ProgramOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(*pid)});
       window = window.substr(0, window.find('\n'));
       return !window.empty() && TakeScreenshot() && CountsMeasures(ClientOrigin(window));
-    }, patience);
+    });
     if (shown) return window;
     const ProgramResult ended = runner_.Wait(*pid, 0);
     ADD_FAILURE() << "the copy showed no frame of the chart; its status " << ended.status << ", standard error: "
@@ -720,7 +720,6 @@ bool AllBlack(const PixelImage& image) {
 // chorus (measure 10) the movie, 320 x 240 scaled into the top 256 x 192, moving on. The
 // pictures on the screen are compared with the files as ImageMagick decodes them.
 TEST_F(PlayerOnDisplay, TheDemoShowsItsPicturesAndItsMovie) {
-  constexpr auto kPatience = 30s;  // a loaded machine decodes and draws late, never wrongly
   constexpr int kMovieRows = 192;
   const std::string demo = std::string(VELMORA_SOURCE_DIR) + "/demo";
   const auto decoded = [&](const char* name) {
@@ -742,7 +741,7 @@ TEST_F(PlayerOnDisplay, TheDemoShowsItsPicturesAndItsMovie) {
   ASSERT_GT(moon.size(), 100u);
 
   pid_t pid = -1;
-  const std::string window = StartCopy({"-X0", "-Y0", demo + "/demo.bme"}, &pid, kPatience);
+  const std::string window = StartCopy({"-X0", "-Y0", demo + "/demo.bme"}, &pid);
   ASSERT_FALSE(window.empty()) << "no frame of the chart appeared";
   const Point origin = ClientOrigin(window);
   // On a failure the screen is kept where the message says, to be looked at.
@@ -758,7 +757,7 @@ TEST_F(PlayerOnDisplay, TheDemoShowsItsPicturesAndItsMovie) {
     });
     return MeanDifference(area, starrySky) < 6 && lit > static_cast<long>(moon.size() * 9 / 10);
   };
-  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && starsShown(); }, kPatience))
+  EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && starsShown(); }))
       << "the sky with the moon and stars over it; " << MeanDifference(ImageArea(shot_, origin), starrySky)
       << " apart from the JPEG with the PNG over it" << kept("stars");
 
@@ -774,10 +773,10 @@ TEST_F(PlayerOnDisplay, TheDemoShowsItsPicturesAndItsMovie) {
            AllBlack(Crop(area, 0, kMovieRows, playfield::kImageAreaSize, playfield::kImageAreaSize - kMovieRows));
   };
   PixelImage first;
-  EXPECT_TRUE(Eventually([&] { return movieShown(first); }, kPatience))
+  EXPECT_TRUE(Eventually([&] { return movieShown(first); }))
       << "a picture of the movie in the area's top 192 rows" << kept("movie");
   PixelImage later;
-  EXPECT_TRUE(Eventually([&] { return movieShown(later) && MeanDifference(first, later) > 2; }, kPatience))
+  EXPECT_TRUE(Eventually([&] { return movieShown(later) && MeanDifference(first, later) > 2; }))
       << "a later picture of the movie, moved on; " << MeanDifference(first, later) << " apart" << kept("movie-later");
   EXPECT_TRUE(StillRunning(pid));
 }
