@@ -1,15 +1,18 @@
-# velmora_test(NAME [THREADED] SOURCES... LIBS libs... [ENV VAR=value...] [LABELS label...]): one GoogleTest
+# velmora_test(NAME [THREADED] SOURCES... LIBS libs... [ENV VAR=value...] [LABELS label...]
+#              [SERIAL test...]): one GoogleTest
 # program, registered with CTest. Tests run with the working directory set to their build folder
 # and with SDL's headless drivers unless ENV asks for others (its entries come last and win), each
 # with its own XDG_RUNTIME_DIR.
 # THREADED marks a program whose code runs on more than one thread: its tests carry the CTest
 # label "threaded", and the target velmora_threaded_tests builds every such program, so that
 # the ThreadSanitizer build builds and runs only these. LABELS adds CTest labels of its own to
-# every test of the program (such as "long" for the long runs).
+# every test of the program (such as "long" for the long runs). SERIAL names tests that hold a
+# real-time budget (a live mixer, a Wine start-up) and so run with no other test beside them,
+# where on a machine of few cores the tests side by side would take the processor they need.
 add_custom_target(velmora_threaded_tests)
 
 function(velmora_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;ENV;LABELS;SERIAL" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -36,11 +39,16 @@ function(velmora_test name)
   set(runtime "/tmp/velmora-test-${runtimeKey}")
   file(WRITE "${script}"
     "set(index 0)\n"
+    "set(serial \"${ARG_SERIAL}\")\n"
     "foreach(test IN LISTS ${name}_TESTS)\n"
     "  math(EXPR index \"\${index} + 1\")\n"
     "  file(MAKE_DIRECTORY \"${runtime}-\${index}\")\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES\n"
     "    ENVIRONMENT \"XDG_RUNTIME_DIR=${runtime}-\${index};${environment}\"${labels})\n"
+    "  list(FIND serial \"\${test}\" serialAt)\n"
+    "  if(NOT serialAt EQUAL -1)\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES RUN_SERIAL TRUE)\n"
+    "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
