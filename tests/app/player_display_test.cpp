@@ -600,7 +600,9 @@ TEST_F(PlayerOnDisplay, AStopFreezesTheScrollWhileTheTimeRuns) {
     return TakeScreenshot() && seconds() >= 0 && seconds() <= 1 && Playfield(shot_, origin).pixels != waiting.pixels;
   })) << "the picture scrolls before the stop; the Time counter reads " << seconds();
 
-  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() >= 3 && seconds() <= 5; })) << seconds();
+  // The stop begins at measure 1, 3 s in, and holds for 8 s: a reading of 4 s or more is a
+  // picture taken inside it, whichever way the counter rounds.
+  ASSERT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() >= 4 && seconds() <= 6; })) << seconds();
   const int heldAt = seconds();
   const PixelImage held = Playfield(shot_, origin);
   EXPECT_TRUE(Eventually([&] { return TakeScreenshot() && seconds() >= heldAt + 2 && seconds() <= 9; }))
