@@ -12,6 +12,7 @@
 #include "app/hand_over.h"
 #include "app/window/main_window.h"
 #include "chart/chart.h"
+#include "platform/kernel32/console_control.h"
 #include "playback/playback_state.h"
 #include "sound/debug_log.h"
 #include "sound/sound_device.h"
@@ -68,15 +69,21 @@ void CreateParts() {
   }
 }
 
-// A path that does not fit the chart's path buffers would be cut into another file's name.
-bool LoadChart(const char* path) {
+// A path that does not fit the chart's path buffers would be cut into another file's name. A
+// load that a console control event cut short shows no box: the program is ending, as after a
+// quit (exit code 0).
+bool LoadChart(const char* path, int* pnExitCode) {
   if (std::strlen(path) >= static_cast<std::size_t>(kChartPathBytes)) {
     return Fail((std::string(path) + kLongPathReason).c_str(), "FileLoadError!");
   }
   RememberChartFile(path);
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
   ChooseRandomValues(path);
-  if (g_pBMS->Load(path, 0) == 0) return Fail(path, "FileLoadError!");
+  if (g_pBMS->Load(path, 0) == 0) {
+    if (!ConsoleCtrlEventWaiting()) return Fail(path, "FileLoadError!");
+    *pnExitCode = 0;
+    return false;
+  }
   KeepRandomValues(path, *g_pBMS);
   if (g_pBMS->Compile() != 0) return Fail(path, "CompileError!");
   return true;
@@ -99,7 +106,7 @@ bool StartPlayer(const char* pszChartPath, int nWindowX, int nWindowY, int* pnEx
   *pnExitCode = -1;
   if (!OpenSoundDevice() || !OpenScreen(nWindowX, nWindowY)) return false;
   CreateParts();
-  if (!LoadChart(pszChartPath)) return false;
+  if (!LoadChart(pszChartPath, pnExitCode)) return false;
   PreparePlayLists();
   SetChartTitle(g_hWnd);
   SeekPlayback(g_nStartMeasure, &g_nSeekOffset);

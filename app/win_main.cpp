@@ -60,6 +60,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     return -1;
   }
   SetConsoleCtrlHandler(QuitOnConsoleEvent, TRUE);
-  if (!StartPlayer(path.c_str(), place.nX, place.nY, &exitCode)) return exitCode;
+  if (!StartPlayer(path.c_str(), place.nX, place.nY, &exitCode)) {
+    // A start-up that a signal ended in its load shuts down as a quit does (with no window,
+    // there is nothing to release).
+    if (exitCode == 0) CleanupApp();
+    return exitCode;
+  }
   return RunMainLoop();
 }

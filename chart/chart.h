@@ -116,7 +116,9 @@ class CBMS {
 
   // Reads the chart file, loads the sounds and images it names and times the events it stores
   // (bCompiled). Returns nMeasures (at least 2), or 0 when the file cannot be read; the chart is
-  // then unchanged. measureOffset is added to every event's measure (the application passes 0).
+  // then unchanged. 0 also when a console control event (a signal that ends the program) comes
+  // during the load, which then stops within a file. measureOffset is added to every event's
+  // measure (the application passes 0).
   int Load(const char* path, int measureOffset);
 
   // Times the measures and every event, unless Load has done so (bCompiled), as it does but when

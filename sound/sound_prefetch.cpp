@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel32/console_control.h"
 #include "sound/debug_log.h"
 #include "sound/sound_budget.h"
 
@@ -89,8 +90,11 @@ bool SoundPrefetch::Contains(const std::vector<FileIdentity>& files, const FileI
   return std::find(files.begin(), files.end(), file) != files.end();
 }
 
-// The worker's run: the loaders on a sound of its own, with no device and nothing logged.
+// The worker's run: the loaders on a sound of its own, with no device and nothing logged. Once a
+// console control event waits, the load is about to give up: the file is left as if no worker
+// had started on it.
 void SoundPrefetch::Decode(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
+  if (ConsoleCtrlEventWaiting()) return;
   Entry& entry = *static_cast<Entry*>(context);
   DebugLogMute mute;
   CDSBuffer sound(nullptr);

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/kernel32/console_control.h"
+
 ImagePrefetch::ImagePrefetch() : ahead_(ThreadpoolWorkerCount() > 1) {}
 
 ImagePrefetch::~ImagePrefetch() {
@@ -23,7 +25,10 @@ void ImagePrefetch::Start() {
   for (const auto& entry : entries_) SubmitThreadpoolWork(entry->work);
 }
 
+// Once a console control event waits, the load is about to give up: the file is left as if no
+// worker had started on it.
 void ImagePrefetch::Load(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
+  if (ConsoleCtrlEventWaiting()) return;
   Entry& entry = *static_cast<Entry*>(context);
   entry.image->LoadFile(entry.name.c_str());
   entry.loaded = true;

@@ -6,6 +6,7 @@
 #include "app/window/main_window.h"
 #include "app/window/slot_walks.h"
 #include "chart/chart.h"
+#include "platform/kernel32/console_control.h"
 #include "platform/winmm/winmm.h"
 #include "playback/playback_state.h"
 #include "sound/sound_device.h"
@@ -48,7 +49,12 @@ bool ReloadChart(HWND window, const std::string& path) {
   ChooseRandomValues(path.c_str());
   RememberChartFile(path.c_str());
   g_pBMS = new CBMS(g_pDDraw, g_pDSound);
-  if (g_pBMS->Load(path.c_str(), 0) == 0) return FailReload(window, path, "FileLoadError!");
+  if (g_pBMS->Load(path.c_str(), 0) == 0) {
+    // A load that a signal cut short: the player is ending, with no box.
+    if (!ConsoleCtrlEventWaiting()) return FailReload(window, path, "FileLoadError!");
+    PostQuitMessage(0);
+    return false;
+  }
   KeepRandomValues(path.c_str(), *g_pBMS);
   if (g_pBMS->Compile() != 0) return FailReload(window, path, "FileCompileError!");
   PlayFromStartMeasure();

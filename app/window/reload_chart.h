@@ -9,8 +9,9 @@
 
 // Every sound and image released, the chart at `path` loaded, compiled, positioned at
 // g_nStartMeasure and playing; the scroll speed stays. A chart that fails to load or compile
-// shows its box and posts the quit request, with no play list built from it: false. Does
-// nothing (false) before the sound device and the screen exist.
+// shows its box and posts the quit request, with no play list built from it: false; a load
+// that a console control event (a signal) cut short posts the quit with no box. Does nothing
+// (false) before the sound device and the screen exist.
 bool ReloadChart(HWND window, const std::string& path);
 
 // Reloads the chart from its file when the file was saved or replaced since it was loaded.

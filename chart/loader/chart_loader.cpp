@@ -13,6 +13,7 @@
 #include "chart/loader/chart_lines.h"
 #include "chart/loader/event_timer.h"
 #include "chart/text_helpers.h"
+#include "platform/kernel32/console_control.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
 #include "sound/debug_log.h"
@@ -86,7 +87,8 @@ const char* SkipByteOrderMark(const char* piece, size_t& size) {
 
 // A piece with a byte outside ASCII goes to the encoding detector once its lines are counted;
 // the others would tell it nothing. The budget is checked after each piece, so that a chart far
-// past it is not read to its end. False when memory runs out or the budget is passed.
+// past it is not read to its end. False when memory runs out, the budget is passed or a console
+// control event waits (the program is being told to end).
 bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& encoding,
                                   int measureOffset, const char* path) {
   ChartLineReader lines;
@@ -102,7 +104,7 @@ bool ChartLoader::RunCountingPass(ChartFileReader& file, TextCodePageDetector& e
       if (!CountLine(line, length, lines.LineHasUnderscores(), measureOffset, copy)) return false;
     }
     if (lines.PieceHasNonAscii()) encoding.Add(piece, size);
-    if (!WithinEventBudget(path)) return false;
+    if (!WithinEventBudget(path) || ConsoleCtrlEventWaiting()) return false;
   }
   return !file.Failed();
 }
@@ -158,8 +160,10 @@ int ChartLoader::Load(const char* path, int measureOffset) {
   SetAnsiCodePageFromText(encoding);
   const int32_t lastMeasure = chart_.nMeasures;
   chart_.nMeasures += 2;
-  LoadImages();
-  LoadSounds();
+  if (!LoadImages() || !LoadSounds()) {
+    chart_.Release();
+    return LoadFailed(path);
+  }
   RunStoringPass();
   bpm_.CloseGaps(lastMeasure);
   EventTimer timer;
@@ -212,9 +216,9 @@ bool ChartLoader::AllocateLists() {
 
 // The image files are read and decoded on other processors while the slots are filled here, in
 // id order; movies are opened here.
-void ChartLoader::LoadImages() {
+bool ChartLoader::LoadImages() {
   CDDraw* draw = chart_.pDraw;
-  if (draw == nullptr) return;
+  if (draw == nullptr) return true;
   const auto& paths = chart_.szBmpPath;
   ImagePrefetch prefetch;
   for (int id = 0; id < kObjectIdCount; ++id) {
@@ -223,17 +227,19 @@ void ChartLoader::LoadImages() {
   prefetch.Start();
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (paths[id][0] == '\0') continue;
+    if (ConsoleCtrlEventWaiting()) return false;
     if (IsMovieFileName(paths[id])) draw->LoadBmp(paths[id], id);
     else draw->PlaceImage(paths[id], id, prefetch.Take(id, paths[id]));
   }
+  return true;
 }
 
 // A sound slot keeps its CDSBuffer even when the file did not load. The files are decoded
 // ahead on other processors while the slots are loaded here, in id order; a file that several
 // ids name, or that the chart loaded before kept, is decoded once.
-void ChartLoader::LoadSounds() {
+bool ChartLoader::LoadSounds() {
   CDSound* sound = chart_.pSound;
-  if (sound == nullptr) return;
+  if (sound == nullptr) return true;
   const auto& paths = chart_.szWavPath;
   SoundPrefetch prefetch(&sound->decodedSounds);
   for (int id = 0; id < kObjectIdCount; ++id) {
@@ -242,6 +248,7 @@ void ChartLoader::LoadSounds() {
   prefetch.Start();
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (paths[id][0] == '\0') continue;
+    if (ConsoleCtrlEventWaiting()) return false;
     CDSBuffer*& slot = sound->pBuffer[id];
     if (slot != nullptr) {
       slot->Term();
@@ -252,4 +259,5 @@ void ChartLoader::LoadSounds() {
     slot->SetFileName(paths[id]);
     prefetch.Load(*slot, id);
   }
+  return true;
 }

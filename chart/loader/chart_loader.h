@@ -71,8 +71,10 @@ class ChartLoader {
   void KeepRandomValues();
   // Also the sorter's room for the largest measure of any list.
   bool AllocateLists();
-  void LoadImages();
-  void LoadSounds();
+  // The files into the device slots, one at a time; false, with the files after it left alone,
+  // once a console control event waits: a program told to end does not wait for a long load.
+  bool LoadImages();
+  bool LoadSounds();
   void RunStoringPass();
   // One kept channel line of the storing pass, a measure length or tempo changes, stored
   // untimed; a measure whose last line this is gets sorted.

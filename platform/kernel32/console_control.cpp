@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -15,7 +16,10 @@ constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
 std::vector<PHANDLER_ROUTINE> g_handlers;  // oldest first; the delivering thread only
 int g_pipe[2] = {-1, -1};                  // made once, with the first handler
-volatile sig_atomic_t g_undelivered = 0;   // signals written but not yet read
+// Signals written but not yet read. Set in the handler, read by any thread: a lock-free
+// atomic is both safe in a handler and free of races between threads.
+std::atomic<bool> g_undelivered{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may not take a lock");
 
 DWORD EventOf(int signal) {
   if (signal == SIGINT) return CTRL_C_EVENT;
@@ -30,8 +34,7 @@ void EndAsTheSignalWould(int signal) {
 }
 
 void OnSignal(int signal) {
-  if (g_undelivered != 0) EndAsTheSignalWould(signal);
-  g_undelivered = 1;
+  if (g_undelivered.exchange(true)) EndAsTheSignalWould(signal);
   const unsigned char number = static_cast<unsigned char>(signal);
   const ssize_t ignored = write(g_pipe[1], &number, 1);
   static_cast<void>(ignored);
@@ -76,7 +79,9 @@ void DeliverConsoleCtrlEvents() {
   if (g_pipe[0] < 0) return;
   unsigned char number;
   while (read(g_pipe[0], &number, 1) == 1) {
-    g_undelivered = 0;
+    g_undelivered.store(false);
     Deliver(number);
   }
 }
+
+BOOL ConsoleCtrlEventWaiting() { return g_undelivered.load(std::memory_order_relaxed) ? TRUE : FALSE; }

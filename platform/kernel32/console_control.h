@@ -16,6 +16,11 @@
 //   ConsoleCtrlEventDescriptor  readable while events wait to be delivered; -1 before a
 //                               handler was added
 //   DeliverConsoleCtrlEvents    runs the handlers for the events that came, without waiting
+// and for long work that the delivering thread does between two looks at the queue:
+//   ConsoleCtrlEventWaiting     TRUE from a signal's arrival until its event is delivered;
+//                               safe to call from any thread, and cheap. Work such as a
+//                               chart's load checks it between its steps and gives up, so that
+//                               the event is delivered within a step rather than at its end.
 #pragma once
 
 #include "platform/windows_types.h"
@@ -32,3 +37,4 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
 
 int ConsoleCtrlEventDescriptor();
 void DeliverConsoleCtrlEvents();
+BOOL ConsoleCtrlEventWaiting();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/app/program_run.h"
+#include "tests/support/long_load.h"
 #include "tests/support/temp_dir.h"
 #include "tests/video/xvfb.h"
 
@@ -93,6 +94,37 @@ TEST(VelmoraProcessTest, InterruptTerminateAndHangUpEndItAsAQuit) {
     const ProgramResult result = runner.Wait(pid, 5000);
     EXPECT_EQ(result.signal, 0) << strsignal(signal) << " is handled: " << result.errors;
     EXPECT_EQ(result.status, 0) << strsignal(signal) << " ends the player as a quit does: " << result.errors;
+  }
+}
+
+// The same signals while the player loads a long chart, at its start or when a second start
+// hands the chart over: the load stops within a file's decode and the player ends as a quit
+// ends it, with no load error box.
+TEST(VelmoraProcessTest, ASignalDuringALongLoadEndsItAsAQuit) {
+  TempDir dir;
+  const LongLoadChart chart = WriteLongLoadChart(dir, "long.bme");
+  ASSERT_FALSE(chart.path.empty()) << "sox makes the sound";
+  const std::string small = dir.Write("small.bme", "#TITLE Small\n#00111:01\n").string();
+  const struct {
+    bool handedOver;
+    int signal;
+  } cases[] = {{false, SIGTERM}, {true, SIGINT}};
+  for (const auto& [handedOver, signal] : cases) {
+    SCOPED_TRACE(std::string(handedOver ? "handed over, " : "at start, ") + strsignal(signal));
+    ProgramRunner runner;
+    runner.SetEnv(kLongLoadBudgetName, kLongLoadBudgetMiB);
+    const pid_t pid = runner.StartProgram(OnOneProcessor({VELMORA_BINARY, "-P", handedOver ? small : chart.path}));
+    ASSERT_TRUE(CatchesSignalWithin(pid, signal, 60000)) << "the player sets its handler";
+    if (handedOver) {
+      ASSERT_TRUE(WindowAppears(runner, pid)) << runner.Wait(pid, 0).errors;
+      EXPECT_EQ(runner.Run({chart.path}).status, 1) << "the second start hands the chart over";
+    }
+    ASSERT_TRUE(HasReadWithin(pid, 20 * chart.soundBytes, 60000)) << "the player loads the sounds";
+    kill(pid, signal);
+    const ProgramResult result = runner.Wait(pid, 10000);
+    EXPECT_EQ(result.signal, 0) << result.errors;
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("FileLoadError!"), std::string::npos) << result.errors;
   }
 }
 

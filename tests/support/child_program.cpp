@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -149,4 +150,45 @@ bool HaveProgram(const std::string& name) {
     if (access((folders.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
   }
   return false;
+}
+
+namespace {
+
+// The value of the first line of /proc/PID/`file` that starts with `key`, read as a number in
+// `base`; false when there is none.
+bool ProcValue(pid_t pid, const char* file, const std::string& key, int base, std::uint64_t* value) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    *value = std::stoull(line.substr(key.size()), nullptr, base);
+    return true;
+  }
+  return false;
+}
+
+template <typename Condition>
+bool Within(int timeoutMs, Condition condition) {
+  for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CatchesSignalWithin(pid_t pid, int signal, int timeoutMs) {
+  const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+  return Within(timeoutMs, [&] {
+    std::uint64_t caught = 0;
+    return ProcValue(pid, "status", "SigCgt:", 16, &caught) && (caught & bit) != 0;
+  });
+}
+
+bool HasReadWithin(pid_t pid, std::uint64_t bytes, int timeoutMs) {
+  return Within(timeoutMs, [&] {
+    std::uint64_t read = 0;
+    return ProcValue(pid, "io", "rchar:", 10, &read) && read >= bytes;
+  });
 }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,3 +58,11 @@ std::string ProgramOutput(const std::vector<std::string>& argv);
 
 // Whether an executable named `name` lies in a folder of PATH.
 bool HaveProgram(const std::string& name);
+
+// What a running child is doing, read from /proc, polled every 10 ms for up to timeoutMs;
+// false when that time passes or the child is gone. Tests wait on these, never on a sleep.
+// Whether the child catches `signal` (its SigCgt mask): a signal sent before that would end it
+// the default way.
+bool CatchesSignalWithin(pid_t pid, int signal, int timeoutMs);
+// Whether the child has read `bytes` or more through its reading calls (rchar).
+bool HasReadWithin(pid_t pid, std::uint64_t bytes, int timeoutMs);

@@ -19,6 +19,7 @@
 
 #include "tests/playback/golden_charts.h"
 #include "tests/support/child_program.h"
+#include "tests/support/long_load.h"
 #include "tests/support/png_image.h"
 #include "tests/support/riff.h"
 #include "tests/support/sndfile_reference.h"
@@ -313,19 +314,6 @@ TEST_F(RenderTool, AnInterruptedRenderLeavesNoOutput) {
   ExpectNoOutput(out);
 }
 
-// Whether the process catches `signal` (its SigCgt mask in /proc) within a generous minute.
-bool CatchesSignalSoon(pid_t pid, int signal) {
-  const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
-  for (int tries = 0; tries < 6000; ++tries, usleep(10000)) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
-    }
-  }
-  return false;
-}
-
 // A chart whose sounds and image once stopped the load for ever (a FIFO, a device, a RIFF file
 // that looped libsndfile): a terminate signal during the render still ends it at once, and no
 // output is left.
@@ -342,7 +330,7 @@ TEST_F(RenderTool, ASignalEndsARenderWhoseFilesCouldBlockItsLoad) {
   ChildProgram render;
   ASSERT_TRUE(render.Start({VELMORA_RENDER, chart, "-o", out, "-q"}));
   // A signal sent before the render has set its handler would end it the default way.
-  ASSERT_TRUE(CatchesSignalSoon(render.pid(), SIGTERM)) << "the render sets a handler for SIGTERM";
+  ASSERT_TRUE(CatchesSignalWithin(render.pid(), SIGTERM, 60000)) << "the render sets a handler for SIGTERM";
   usleep(300000);  // on into the load
   kill(render.pid(), SIGTERM);
   const ChildResult run = render.Wait(10000);
@@ -350,6 +338,29 @@ TEST_F(RenderTool, ASignalEndsARenderWhoseFilesCouldBlockItsLoad) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   ExpectNoOutput(out);
+}
+
+// A long load (over a minute of sound decoding) that a signal comes into: the render stops
+// within a file's decode, says it was interrupted and leaves no output.
+TEST_F(RenderTool, ASignalEndsARenderDuringALongLoad) {
+  const LongLoadChart chart = WriteLongLoadChart(dir, "long.bme");
+  ASSERT_FALSE(chart.path.empty()) << "sox makes the sound";
+  std::vector<std::string> environment = {std::string(kLongLoadBudgetName) + "=" + kLongLoadBudgetMiB};
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string out = Path("long.wav");
+    ChildProgram render;
+    ASSERT_TRUE(render.Start(OnOneProcessor({VELMORA_RENDER, chart.path, "-o", out, "-q"}), &environment));
+    ASSERT_TRUE(CatchesSignalWithin(render.pid(), signal, 60000)) << "the render sets its handler";
+    ASSERT_TRUE(HasReadWithin(render.pid(), 20 * chart.soundBytes, 60000)) << "the render loads the sounds";
+    kill(render.pid(), signal);
+    const ChildResult run = render.Wait(10000);
+    EXPECT_NE(run.signal, SIGKILL) << "it ended by itself: " << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "velmora-render: interrupted; no output written\n");
+    ExpectNoOutput(out);
+  }
 }
 
 // The image area's centre.

@@ -2,12 +2,12 @@
 // start-up and frame drawing on the virtual clock, the headless screen and the offline mixer.
 // Deterministic: the same chart and options give the same sound bytes and pictures. Exit
 // status 0, 1 after one error line, 2 after one line on a wrong command line.
-#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
 
 #include "common/program_info.h"
+#include "platform/kernel32/console_control.h"
 #include "tools/velmora-render/render_options.h"
 #include "tools/velmora-render/render_session.h"
 
@@ -15,13 +15,11 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-void OnSignal(int) { InterruptRender(); }
-
-void CatchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+// Ctrl+C, a closed terminal, kill or timeout: the render stops within a frame, or within a file
+// while it loads, and leaves no output.
+BOOL InterruptOnConsoleEvent(DWORD) {
+  InterruptRender();
+  return TRUE;
 }
 
 }  // namespace
@@ -46,6 +44,6 @@ int main(int argc, char** argv) {
   }
   // The window system then keeps windows as records, with no display, whatever the session has.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  CatchInterrupts();
+  SetConsoleCtrlHandler(InterruptOnConsoleEvent, TRUE);
   return RunRender(settings);
 }

@@ -1,7 +1,5 @@
 #include "tools/velmora-render/render_session.h"
 
-#include <signal.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/dsound/dsound_control.h"
 #include "platform/kernel32/clock.h"
+#include "platform/kernel32/console_control.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/text_encoding.h"
 #include "platform/user32/user32_control.h"
@@ -40,7 +39,16 @@ namespace {
 // Any start will do: chart time counts from the first frame's reading.
 constexpr std::uint32_t kClockStartMs = 1000000;
 
-volatile sig_atomic_t g_interrupted = 0;
+constexpr char kInterruptedText[] = "interrupted; no output written";
+
+bool g_interrupted = false;  // set by the console control handler (InterruptRender)
+
+// The render has no message queue: the console control events it was sent are delivered here,
+// at the end of each frame and after a start-up that a signal cut short.
+bool Interrupted() {
+  if (ConsoleCtrlEventWaiting()) DeliverConsoleCtrlEvents();
+  return g_interrupted;
+}
 
 // The first box start-up shows, turned into the render's error line.
 struct StartUpBox {
@@ -100,7 +108,7 @@ bool StartHeadless(const RenderSettings& settings) {
   const bool started = StartPlayer(settings.chartPath.c_str(), -1, -1, &exitCode);
   SetDebugListener(nullptr, nullptr);
   SetMessageBoxListener(nullptr, nullptr);
-  if (!started) Fail(StartUpError(box, exitCode));
+  if (!started) Fail(Interrupted() ? kInterruptedText : StartUpError(box, exitCode));
   if (started && DebugOutputShown()) std::fputs(log.c_str(), stderr);
   return started;
 }
@@ -183,9 +191,9 @@ bool FrameLoop::Run() {
   for (;;) {
     DrawFrame(&counter_);
     if (stop_.StopsAt(PlaybackEnded(), startMs_ + static_cast<std::int64_t>(steps_.MsAt(frame_)))) break;
-    if (g_interrupted != 0 || !KeepFrame()) {
+    if (Interrupted() || !KeepFrame()) {
       progress_.Clear();
-      Fail(g_interrupted != 0 ? "interrupted; no output written" : output_.error());
+      Fail(Interrupted() ? kInterruptedText : output_.error());
       return false;
     }
   }
@@ -221,7 +229,7 @@ bool FrameLoop::TakePicture() {
 
 }  // namespace
 
-void InterruptRender() { g_interrupted = 1; }
+void InterruptRender() { g_interrupted = true; }
 
 int RunRender(const RenderSettings& settings) {
   const OutputRequest request{settings.outputPath, settings.fps, kScreenWidth * settings.scale,

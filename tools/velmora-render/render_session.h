@@ -8,5 +8,6 @@
 // not left behind).
 int RunRender(const RenderSettings& settings);
 
-// Makes a running render stop at the end of its current frame and fail (signal handlers).
+// Makes a running render stop at the end of its current frame and fail (the console control
+// handler; a load under way stops by itself at the next file, as the event waits).
 void InterruptRender();
