@@ -23,6 +23,7 @@
 #include "playback/shell_objects.h"
 #include "playback/sprite_drawing.h"
 #include "sound/sound_buffer.h"
+#include "sound/sound_device.h"
 #include "video/dib.h"
 #include "video/glyph_text.h"
 #include "video/screen.h"
@@ -146,20 +147,11 @@ void WalkStops(int nowMs) {
   }
 }
 
-// A sound starts at the timer reading its record's time falls on, although the frame that
-// fires it comes up to a frame later: the device places it on that reading's sample.
-void PlaySound(const PlayRecord& record) {
-  if (record.pTarget == nullptr) return;
-  const std::uint32_t tick = g_nStartTick + (static_cast<std::uint32_t>(record.nTime) - static_cast<std::uint32_t>(g_nSeekOffset));
-  static_cast<CDSBuffer*>(record.pTarget)->PlayAt(tick);
-}
-
 void WalkBackgroundSounds(int nowMs, double pixelsPerMeasure) {
   WalkList(g_pBgmList, g_nBgmCount, g_nBgmCursor, pixelsPerMeasure, [nowMs](PlayRecord& note, int i, int y) {
     if (note.bDone) return;
     if (SpriteRowVisible(y)) DrawSprite(kSpriteWhiteNote, kBgmMarkerX, y);
     if (nowMs >= note.nTime) {
-      PlaySound(note);
       note.bDone = 1;
       g_nBgmCursor = i;
     }
@@ -174,6 +166,55 @@ int KeyLane(int channel, bool* secondPlayer) {
   return lane >= 0 && lane < kLaneCount ? lane : -1;
 }
 
+// ----- sounds -----
+
+// A frame hands the device the sounds of the records up to kSoundLeadMs ahead of its clock, each
+// at the timer reading its record's time falls on, and the device places each on that
+// reading's sample: a frame interval (16 ms) and as much again for a frame that comes late, so
+// that no sound reaches the device after its time. What the records do at their time (fire,
+// draw, count) stays with the walks; offline, where the device takes a timed call only once
+// its time has come, the lead is nil and each sound goes with the frame that fires it.
+constexpr int kSoundLeadMs = 30;
+
+std::uint32_t TickOfChartTime(int chartMs) {
+  return g_nStartTick + (static_cast<std::uint32_t>(chartMs) - static_cast<std::uint32_t>(g_nSeekOffset));
+}
+
+// The chart time up to which this frame hands sounds over: none past the start of the last
+// measure, where the chart ends before their records would fire; no lead while the clock
+// stands or the sounds are held.
+int HandOverHorizon(int nowMs) {
+  if (g_bPaused != 0 || g_bPlaying != 1 || g_pDSound == nullptr || !DSoundTakesTimedCallsAhead(g_pDSound->pDS)) {
+    return nowMs;
+  }
+  const int last = g_pBMS->nMeasures - 1;
+  const double endMs = last < 0 ? nowMs : std::trunc(g_pBMS->pMeasures[last].dStart);
+  return static_cast<int>(std::max<double>(nowMs, std::min<double>(static_cast<double>(nowMs) + kSoundLeadMs, endMs)));
+}
+
+// A sound whose record is still to fire and lies past what earlier frames handed over.
+void HandOver(const PlayRecord& record) {
+  if (record.bDone || record.nTime <= g_nSoundsHandedTime || record.pTarget == nullptr) return;
+  static_cast<CDSBuffer*>(record.pTarget)->PlayAt(TickOfChartTime(record.nTime));
+}
+
+// Lists in time order, from the cursor, the background sounds before the keys and the long
+// notes' heads, as the walks fire them.
+void HandOverSounds(int nowMs) {
+  const int horizon = HandOverHorizon(nowMs);
+  if (horizon <= g_nSoundsHandedTime) return;
+  for (int i = g_nBgmCursor; i < g_nBgmCount && g_pBgmList[i].nTime <= horizon; ++i) HandOver(g_pBgmList[i]);
+  for (int i = g_nKeyCursor; i < g_nKeyCount && g_pKeyList[i].nTime <= horizon; ++i) {
+    bool secondPlayer = false;
+    if (KeyLane(g_pKeyList[i].nChannel, &secondPlayer) >= 0) HandOver(g_pKeyList[i]);
+  }
+  for (int i = g_nLongCursor; i + 1 < g_nLongCount && g_pLongList[i].nTime <= horizon; i += 2) {
+    bool secondPlayer = false;
+    if (KeyLane(g_pLongList[i + 1].nChannel - kLongNoteChannelOffset, &secondPlayer) >= 0) HandOver(g_pLongList[i]);
+  }
+  g_nSoundsHandedTime = horizon;
+}
+
 void WalkKeys(int nowMs, double pixelsPerMeasure) {
   WalkList(g_pKeyList, g_nKeyCount, g_nKeyCursor, pixelsPerMeasure, [nowMs](PlayRecord& note, int i, int y) {
     bool secondPlayer = false;
@@ -184,7 +225,6 @@ void WalkKeys(int nowMs, double pixelsPerMeasure) {
       DrawSprite(l.nSprite, secondPlayer ? l.nX2P : l.nX1P, y);
     }
     if (nowMs >= note.nTime) {
-      PlaySound(note);
       note.bDone = 1;
       g_nKeyCursor = i;
     }
@@ -214,8 +254,9 @@ void DrawHoldBody(int sprite, int x, int top, int bottom) {
 }
 
 // One long note: its body from the tail down to the head, or over the judge line's rows once
-// the head has come (where the head's note would stand); the tail's note; a head of its own (channels 5x/6x), drawn and sounded here, while
-// an #LNOBJ head is a key record's. Draws before it fires, as every walk does.
+// the head has come (where the head's note would stand); the tail's note; a head of its own
+// (channels 5x/6x), drawn here, while an #LNOBJ head is a key record's. Draws before it fires,
+// as every walk does; the head's sound is handed over with the others (HandOverSounds).
 void ShowLongNote(PlayRecord& head, PlayRecord& tail, int nowMs, double pixelsPerMeasure) {
   bool secondPlayer = false;
   const int lane = KeyLane(tail.nChannel - kLongNoteChannelOffset, &secondPlayer);
@@ -228,10 +269,7 @@ void ShowLongNote(PlayRecord& head, PlayRecord& tail, int nowMs, double pixelsPe
   DrawHoldBody(HoldSprite(l.nSprite), x, tailY, head.bDone ? kJudgeY + kNoteRows : headY);
   if (SpriteRowVisible(tailY)) DrawSprite(l.nSprite, x, tailY);
   if (ownHead && !head.bDone && SpriteRowVisible(headY)) DrawSprite(l.nSprite, x, headY);
-  if (!head.bDone && nowMs >= head.nTime) {
-    PlaySound(head);
-    head.bDone = 1;
-  }
+  if (!head.bDone && nowMs >= head.nTime) head.bDone = 1;
   if (nowMs >= tail.nTime) tail.bDone = 1;
 }
 
@@ -309,6 +347,7 @@ void UpdatePlayback() {
   const double pixelsPerMeasure = g_fScrollScale * 64.0;
   g_dScrollRate = (pixelsPerMeasure * 1000) / (240000 / g_dBpm);
   PlaceAnchor(nowMs, pixelsPerMeasure);
+  HandOverSounds(nowMs);
   WalkBars(nowMs, pixelsPerMeasure);
   WalkTempoChanges(nowMs, pixelsPerMeasure);
   WalkStops(nowMs);
@@ -322,4 +361,14 @@ void UpdatePlayback() {
   DrawBarCounter(g_nBarCursor, g_nBarCount);
   DrawBpmCounter(g_dBpm);
   CheckEndOfChart(nowMs);
+}
+
+void HandOverSoundsNow() {
+  const std::uint32_t tick = g_bPaused != 0 ? g_nSampleTick : timeGetTime();
+  HandOverSounds(static_cast<int>(static_cast<std::uint32_t>(g_nSeekOffset) - g_nStartTick + tick));
+}
+
+void TakeBackSoundsAfter(std::uint32_t nTick) {
+  const int chartMs = static_cast<int>(static_cast<std::uint32_t>(g_nSeekOffset) + (nTick - g_nStartTick));
+  g_nSoundsHandedTime = std::min(g_nSoundsHandedTime, chartMs);
 }

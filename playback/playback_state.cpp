@@ -42,6 +42,7 @@ int g_nSeekOffset = 0;
 int g_bPaused = 1;
 int g_bPlaying = 0;
 std::uint32_t g_nPauseTick = 0;
+int g_nSoundsHandedTime = 0;
 
 namespace {
 // Four beats of 64 pixels per 240000 / BPM milliseconds, in pixels per second.

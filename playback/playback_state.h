@@ -63,6 +63,9 @@ extern int g_nSeekOffset;            // chart time at g_nStartTick, ms
 extern int g_bPaused;                // non-zero: the clock is frozen
 extern int g_bPlaying;               // 1 while playing with sounds live
 extern std::uint32_t g_nPauseTick;   // timer reading at which the pending pause began; 0: none
+// Chart time up to which the sounds of records still to fire have been handed to the sound
+// device (frame_update.h); the seek sets it to its offset.
+extern int g_nSoundsHandedTime;
 
 // g_dScrollRate from g_dBpm and g_fScrollScale.
 void UpdateScrollRate();

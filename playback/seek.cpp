@@ -78,5 +78,6 @@ int SeekPlayback(int nMeasure, int* pnOffset) {
 
   // One millisecond before the measure's rounded start, so its events at position 0 fire too.
   *pnOffset = nMeasure < 0 ? 0 : g_pBarList[measure].nTime - 1;
+  g_nSoundsHandedTime = *pnOffset;
   return 0;
 }

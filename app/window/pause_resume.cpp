@@ -3,6 +3,7 @@
 #include "playback/playback_state.h"
 #include "app/window/slot_walks.h"
 #include "platform/winmm/winmm.h"
+#include "playback/frame_update.h"
 #include "sound/sound_buffer.h"
 
 void PausePlayback(int bByUser) {
@@ -17,6 +18,7 @@ void PausePlayback(int bByUser) {
   g_nPauseTick = ended && g_nSampleTick != 0 ? g_nSampleTick : timeGetTime();
   g_bPlaying = 0;
   ForEachSound([](CDSBuffer& sound) { sound.Pause(g_nPauseTick); });
+  TakeBackSoundsAfter(g_nPauseTick);
 }
 
 void ResumePlayback(int bByUser) {
@@ -35,6 +37,7 @@ void ResumePlayback(int bByUser) {
     sound.Resume(resumeTick);
     sound.ClearPause();
   });
+  HandOverSoundsNow();
 }
 
 void TogglePause() {

@@ -2,6 +2,7 @@
 
 #include "app/window/slot_walks.h"
 #include "platform/winmm/winmm.h"
+#include "playback/frame_update.h"
 #include "playback/playback_state.h"
 #include "sound/sound_buffer.h"
 
@@ -16,4 +17,5 @@ void RestartPlayback(int measure) {
   SeekPlayback(measure, &g_nSeekOffset);
   g_nPauseTick = 0;
   g_bPaused = 0;
+  HandOverSoundsNow();
 }

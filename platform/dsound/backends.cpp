@@ -3,4 +3,4 @@
 // its open fails, the device goes on to the next.
 #include "platform/dsound/dsound_private.h"
 
-const DSoundBackend* const kDSoundBackends[] = {&kSdlAudioBackend, &kOfflineBackend, nullptr};
+const DSoundBackend* const kDSoundBackends[] = {&kSdlAudioBackend, &kOfflineBackend, &kOfflineCardBackend, nullptr};

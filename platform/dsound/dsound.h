@@ -144,6 +144,7 @@ class IDirectSound {
   friend struct DSoundDevice;
   friend HRESULT DirectSoundCreate(const GUID*, IDirectSound**, void*);
   friend DWORD DSoundScheduleDelayMs(IDirectSound*);
+  friend bool DSoundTakesTimedCallsAhead(IDirectSound*);
   friend std::uint64_t DSoundFramesMixed(IDirectSound*);
   IDirectSound() = default;
   ~IDirectSound() = default;
@@ -167,10 +168,16 @@ HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blo
 // timed stop yet to come) is left playing. DSERR_INVALIDCALL for the primary buffer.
 HRESULT DSoundBufferPlayAt(IDirectSoundBuffer* buffer, DWORD flags, DWORD tickMs, BOOL fromStart);
 
-// Stop, on the device frame for the timer reading `tickMs`, where the buffer then is; not
-// before a timed start yet to come.
+// Stop, on the device frame for the timer reading `tickMs`, where the buffer then is. Timed
+// starts on later frames are dropped (a sound handed over ahead of a pause is not heard); one
+// on that frame itself starts and stops at once, held at its beginning for a resume.
 HRESULT DSoundBufferStopAt(IDirectSoundBuffer* buffer, DWORD tickMs);
 
-// The constant delay, in ms, from a timed start's reading to the time it is mixed at: 40 on a
+// The constant delay, in ms, from a timed start's reading to the time it is mixed at: 11 on a
 // sound device, 0 offline (where a caller pulls the sound that follows its clock).
 DWORD DSoundScheduleDelayMs(IDirectSound* sound);
+
+// Whether the device keeps its own line from the clock to frames, so that timed calls made
+// ahead of their readings land on their frames; offline (DSoundOutput::kOffline) a timed call
+// is placed against the next pull, and is made once its time has come.
+bool DSoundTakesTimedCallsAhead(IDirectSound* sound);

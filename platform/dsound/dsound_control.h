@@ -12,13 +12,17 @@
 enum class DSoundOutput {
   kDevice,   // an SDL2 audio device (SDL_AUDIODRIVER chooses: a sound card, "disk", "dummy")
   kOffline,  // no device: the caller pulls mixed frames with DSoundMixOffline
+  // As kOffline, but timed starts and stops are scheduled as on a sound card (its own line from
+  // the clock to frames, the card's delay, timed calls taken ahead), so that tests can follow the
+  // live schedule on the virtual clock. The caller pulls a pass at each pass's time.
+  kOfflineCard,
 };
 
 // Chooses the output of devices created from now on. The default is kDevice.
 void DSoundSetOutput(DSoundOutput output);
 
 // Mixes `frames` frames of output (44,100 Hz, 16-bit, stereo, interleaved) from the newest
-// device created with kOffline and advances its voices; deterministic. Returns the frames
+// device created with kOffline or kOfflineCard and advances its voices; deterministic. Returns the frames
 // written: 0 when there is no such device.
 std::size_t DSoundMixOffline(std::int16_t* interleaved, std::size_t frames);
 

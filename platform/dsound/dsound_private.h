@@ -41,9 +41,17 @@ constexpr std::size_t kDeviceFrameBytes = 4;  // 16-bit stereo
 // milliseconds per buffer, writes its file at nearly the rate it is heard.
 constexpr std::size_t kMixChunkFrames = 441;
 constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
+// The schedule delay of a device that keeps its own line (schedule.cpp). A timed call must reach
+// the device before the pass holding its frame is mixed, and a pass is mixed as much as a pass
+// (10 ms) before its first frame's time (a device that mixes any earlier than its line says gets
+// a new line); the caller's reading itself may be up to 1 ms old (whole milliseconds). A call
+// made at its reading thus takes effect on its frame; callers that time sounds of their own
+// (the frame update) hand them over ahead of their readings.
+constexpr std::uint32_t kCardScheduleDelayMs = 11;
 // Timed starts a voice holds at once: enough for restarts of one sound 4 ms apart (1/192 of a
-// measure at 300 BPM) over the schedule delay and a device the most behind its line that it
-// may be (schedule.cpp); beyond that the latest replaces the last one held.
+// measure at 300 BPM) handed over up to 30 ms ahead, over the schedule delay and a device the
+// most behind its line that it may be (schedule.cpp); beyond that the latest replaces the last
+// one held.
 constexpr int kMaxPendingStarts = 64;
 
 // What a backend keeps of one device: the backend's own struct, derived from this one, which
@@ -61,14 +69,15 @@ struct DSoundBackend {
   // Returns once no mix of `device` runs and none will start; frees the backend's state.
   void (*close)(DSoundDevice* device);
   // How long after the timer reading it belongs to a timed Play or Stop takes effect
-  // (schedule.cpp): as long as the latest a caller's reading may come, plus a pass.
+  // (schedule.cpp): kCardScheduleDelayMs for a device with a line of its own.
   std::uint32_t scheduleDelayMs;
   // Whether each pull's first frame is taken to fall on the clock's reading at the pull, as
   // for a caller that moves the clock itself; otherwise the device keeps its own line.
   bool passStartsAtPull;
 };
-extern const DSoundBackend kSdlAudioBackend;  // sdl_output.cpp
-extern const DSoundBackend kOfflineBackend;   // offline_output.cpp
+extern const DSoundBackend kSdlAudioBackend;     // sdl_output.cpp
+extern const DSoundBackend kOfflineBackend;      // offline_output.cpp
+extern const DSoundBackend kOfflineCardBackend;  // offline_output.cpp
 // In the order they are tried, ended by a null.
 extern const DSoundBackend* const kDSoundBackends[];
 

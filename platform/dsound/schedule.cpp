@@ -15,12 +15,12 @@
 namespace {
 
 constexpr std::int64_t kUsPerSecond = 1000000;
-// A device that mixes ahead of its line would start timed sounds late: it gets a new line once
-// it is this far ahead, a margin the schedule delay leaves. One that falls behind only makes
+// A device that mixes ahead of its line would start timed sounds late, as the schedule delay
+// leaves no margin for it (kCardScheduleDelayMs): it gets a new line once it is ahead at all. One that falls behind only makes
 // them later than the delay, by as much as it is behind, which it may be by this much. A new
 // line moves the timed sounds after it against those before, so while sounds are timed a line
 // is kept within these limits; once none has been for a while, the line follows the device.
-constexpr std::int64_t kAheadLimitFrames = kDeviceRateHz * 4 / 1000;
+constexpr std::int64_t kAheadLimitFrames = 0;
 constexpr std::int64_t kBehindLimitFrames = kDeviceRateHz * 200 / 1000;
 constexpr std::int64_t kQuietFrames = kDeviceRateHz;             // a second without a timed call
 constexpr std::int64_t kQuietDriftFrames = kDeviceRateHz / 1000;  // a millisecond
@@ -60,6 +60,16 @@ void AddStart(DSoundVoice* voice, std::uint64_t frame) {
     --at;
   }
   voice->startFrames[at] = frame;
+}
+
+// Starts timed after `frame` belong to what a stop there ends; a resume among them leaves the
+// sound held where it stopped, for a later resume.
+void DropStartsAfter(DSoundVoice* voice, std::uint64_t frame) {
+  while (voice->pendingStarts > 0 && voice->startFrames[voice->pendingStarts - 1] > frame) --voice->pendingStarts;
+  if (voice->pendingStarts == 0 && voice->resumesAtStart) {
+    voice->resumesAtStart = false;
+    voice->heldAtStop = true;
+  }
 }
 
 // A restart that comes before a resume's frame (a sound the frame after the resume starts,
@@ -121,13 +131,25 @@ HRESULT DSoundBufferStopAt(IDirectSoundBuffer* buffer, DWORD tickMs) {
   if (voice->primary) return DS_OK;
   std::lock_guard<std::mutex> hold(voice->device->mixLock);
   if (!voice->playing) return DS_OK;
-  const std::uint64_t lastStart = voice->pendingStarts > 0 ? voice->startFrames[voice->pendingStarts - 1] : 0;
-  voice->stopFrame = std::max(FrameFor(*voice->device, tickMs), lastStart);
+  const std::uint64_t frame = FrameFor(*voice->device, tickMs);
+  DropStartsAfter(voice, frame);
+  if (voice->sounding || voice->pendingStarts > 0) {
+    voice->stopFrame = frame;
+    return DS_OK;
+  }
+  const bool held = voice->heldAtStop;  // nothing is left to start: it stops now
+  DSoundClearSchedule(voice);
+  voice->heldAtStop = held;
+  DSoundSetPlaying(voice, false);
   return DS_OK;
 }
 
 DWORD DSoundScheduleDelayMs(IDirectSound* sound) {
   return sound != nullptr ? sound->device_->backend->scheduleDelayMs : 0;
+}
+
+bool DSoundTakesTimedCallsAhead(IDirectSound* sound) {
+  return sound != nullptr && !sound->device_->backend->passStartsAtPull;
 }
 
 std::uint64_t DSoundFramesMixed(IDirectSound* sound) {

@@ -149,10 +149,4 @@ bool ServesDevice(DSoundOutput output) { return output == DSoundOutput::kDevice;
 
 }  // namespace
 
-// A frame of the program reads the clock about every 15 ms and starts what has come by then, so
-// a timed Play arrives up to a frame (16 ms, as much after a pause) after its reading; the
-// first pass it can still reach starts up to a pass (10 ms) later on the line, and 4 ms more
-// before the line is moved (schedule.cpp); 10 ms are left for a frame that comes late.
-constexpr std::uint32_t kSdlScheduleDelayMs = 40;
-
-const DSoundBackend kSdlAudioBackend = {"sdl", ServesDevice, OpenSdl, CloseSdl, kSdlScheduleDelayMs, false};
+const DSoundBackend kSdlAudioBackend = {"sdl", ServesDevice, OpenSdl, CloseSdl, kCardScheduleDelayMs, false};

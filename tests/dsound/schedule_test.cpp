@@ -111,4 +111,22 @@ TEST_F(Schedule, ARestartBeforeAResumesFrameLeavesNothingToResume) {
   EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 2 * 141, out.end()), Ramp(859)) << "from its beginning, on";
 }
 
+// Starts handed over ahead of a pause: those after its frame are dropped, one on its frame is
+// held at its beginning and a resume plays it, and a voice left with no start stops at once.
+TEST_F(Schedule, AStopDropsTheStartsTimedAfterIt) {
+  IDirectSoundBuffer* click = Click(44);
+  for (DWORD ms : {5u, 10u, 15u}) ASSERT_EQ(DSoundBufferPlayAt(click, 0, kClockMs + ms, TRUE), DS_OK);
+  ASSERT_EQ(DSoundBufferStopAt(click, kClockMs + 10), DS_OK);
+  EXPECT_EQ(Text(ClickFrames(Pull(1000))), "121") << "the start at the stop's frame waits for a resume";
+  ASSERT_EQ(DSoundBufferPlayAt(click, 0, kClockMs + 40, FALSE), DS_OK);  // frame 1864
+  EXPECT_EQ(Text(ClickFrames(Pull(1000))), "764") << "resumed from its beginning, once";
+
+  IDirectSoundBuffer* later = Click(44);
+  ASSERT_EQ(DSoundBufferPlayAt(later, 0, kClockMs + 80, TRUE), DS_OK);
+  ASSERT_EQ(DSoundBufferStopAt(later, kClockMs + 60), DS_OK);
+  EXPECT_EQ(Status(later), 0u) << "nothing left to start: stopped at once";
+  ASSERT_EQ(DSoundBufferPlayAt(later, 0, kClockMs + 90, FALSE), DS_OK);
+  EXPECT_EQ(Pull(5000), Constant(5000, 0)) << "it never started, so nothing resumes";
+}
+
 }  // namespace
