@@ -59,6 +59,16 @@ bool DispatchPendingMessages(int* pnQuitCode) {
   }
 }
 
+bool WaitForPresent(int* pnQuitCode) {
+  for (DWORD sleep; g_pDDraw != nullptr && (sleep = g_pDDraw->SleepBeforePresent()) > 0;) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, sleep, QS_ALLINPUT) == WAIT_OBJECT_0 &&
+        DispatchPendingMessages(pnQuitCode)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int RunMainLoop() {
   EnterMainLoop();
   CFrameCounter counter;
@@ -67,6 +77,7 @@ int RunMainLoop() {
     WatchChart(g_hWnd);
     if (DispatchPendingMessages(&quitCode)) break;
     DrawFrame(&counter);
+    if (WaitForPresent(&quitCode)) break;
     g_pDDraw->Present();
   }
   return quitCode;

@@ -157,6 +157,11 @@ RECT CDDraw::BackSourceRect(const RECT& visible) const {
 // Waits until kFrameMs or more have passed since the reading the previous frame kept. The
 // frame's own reading is taken after the wait: kept from before a sleep, it would make the next
 // frame find most of its time gone and present at once, a second frame showing nothing new.
+DWORD CDDraw::SleepBeforePresent() const {
+  const DWORD elapsed = timeGetTime() - nLastTick;
+  return elapsed < kSleepBelowMs ? kFrameMs - elapsed : 0;
+}
+
 void CDDraw::PaceFrame() {
   nNowTick = timeGetTime();
   const DWORD elapsed = nNowTick - nLastTick;

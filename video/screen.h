@@ -44,6 +44,9 @@ class CDDraw {
   // Paces the frame, then copies the back surface to the window's visible part of the screen.
   // 0 when copied, 1 when nothing was (the client area lies wholly off-screen).
   int Present();
+  // How long Present would sleep if called now (0 where it would present at once or wait
+  // busily), so that a caller can spend that time waiting for messages instead.
+  DWORD SleepBeforePresent() const;
 
   // ---- Part surfaces (part_surfaces.cpp) ----
   // 0, or 1 after a "CreatePartsError" box (1 and no box for a part number outside 0 to 7).

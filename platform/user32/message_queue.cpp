@@ -3,12 +3,15 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/kernel32/clock.h"
 #include "platform/kernel32/console_control.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/user32/backend_private.h"
 #include "platform/user32/message_queue_private.h"
 #include "platform/user32/window_private.h"
@@ -175,6 +178,27 @@ bool QueueTake(MSG* message, bool* fromInput) {
 void QueueWait(int extraFd) {
   std::vector<pollfd> fds = PollSet(extraFd);
   poll(fds.data(), fds.size(), Backend().inputPollMs);
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  if (count != 0) return WAIT_FAILED;
+  const std::uint32_t start = timeGetTime();
+  for (;;) {
+    Gather();
+    if (!g_posted.empty() || g_quitRequested) return WAIT_OBJECT_0;
+    const std::uint32_t waited = timeGetTime() - start;
+    if (waited >= milliseconds) return WAIT_TIMEOUT;
+    std::vector<pollfd> fds = PollSet(-1);
+    const int inputPollMs = Backend().inputPollMs;
+    const std::uint32_t left = milliseconds - waited;
+    if (PlatformClockIsVirtual()) {
+      if (poll(fds.data(), fds.size(), 0) > 0) continue;
+      Sleep(left);
+      return WAIT_TIMEOUT;
+    }
+    const std::uint32_t pollMs = std::min<std::uint32_t>(left, inputPollMs >= 0 ? inputPollMs : INT_MAX);
+    poll(fds.data(), fds.size(), static_cast<int>(pollMs));
+  }
 }
 
 void PostQuitMessage(int exitCode) {

@@ -43,6 +43,7 @@
 #include <cstdint>
 
 #include "platform/gdi32/gdi32.h"
+#include "platform/kernel32/change_notification.h"
 #include "platform/user32/resources.h"
 #include "platform/windows_types.h"
 
@@ -324,6 +325,13 @@ BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, CHANGE
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // Waits until a message comes; 0 for WM_QUIT, -1 on a bad argument.
 BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last);
+// Waits until the queue holds a message (input, a post, another process's message, the quit
+// request), or `milliseconds` have passed: WAIT_OBJECT_0 + count for a message, WAIT_TIMEOUT.
+// A message already queued ends the wait at once, as with MWMO_INPUTAVAILABLE; the wake mask is
+// taken as QS_ALLINPUT. Partial: no handles (a count above 0 gives WAIT_FAILED). On the virtual
+// clock a wait that nothing ends moves the clock on by its time, as Sleep does.
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 // WM_QUIT is delivered after every message posted before it. From the request on, messages of

@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/main_loop.h"
 #include "app/shut_down.h"
+#include "app/window/messages.h"
 #include "platform/ddraw/ddraw_control.h"
 #include "platform/winmm/winmm.h"
 #include "playback/playback_state.h"
@@ -60,9 +61,9 @@ TEST(MainLoopTest, FrameRateDigits) {
   EXPECT_EQ(report, "[  0][  0][ 62][ 62]");
 }
 
-// Frames made as the loop makes them, each taking a different time to draw: the screen shows
-// one every 15 ms or more (the pacing's frame), never two in quick succession, and the counter
-// shows that rate.
+// Frames made as the loop makes them, each taking a different time to draw, some with a
+// message arriving while the frame waits: the screen shows one every 15 ms or more (the
+// pacing's frame), never two in quick succession, and the counter shows that rate.
 TEST(MainLoopTest, FramesArePresentedAFrameApart) {
   const std::string report = RunIsolated([](std::string& out) {
     PlayerRig rig;
@@ -73,9 +74,12 @@ TEST(MainLoopTest, FramesArePresentedAFrameApart) {
     const unsigned drawMs[] = {9, 6, 10, 2, 2, 8, 3, 0, 30, 3};
     std::map<DWORD, int> intervals;  // ms between two frames reaching the screen, and how often
     DWORD shown = 0;
+    int quit = 0;
     for (int frame = 0; frame < 400; ++frame) {
       DrawFrame(&counter);
       rig.AdvanceClock(drawMs[frame % (sizeof drawMs / sizeof drawMs[0])]);
+      if (frame % 7 == 0) PostMessageA(g_hWnd, WM_REMOTE_SPEED, 100, 0);
+      if (WaitForPresent(&quit)) break;
       g_pDDraw->Present();
       if (frame > 0) ++intervals[timeGetTime() - shown];
       shown = timeGetTime();
@@ -85,6 +89,31 @@ TEST(MainLoopTest, FramesArePresentedAFrameApart) {
   });
   // Every 10th frame takes 30 ms to draw; the frame after it waits out its own 15 ms.
   EXPECT_EQ(report, "15 ms x359 30 ms x40 |  60") << "frame intervals and the counter";
+}
+
+// A key that comes while the loop waits for its frame's time takes effect then, not a frame
+// later; the frame is still presented at its time.
+TEST(MainLoopTest, AMessageDuringTheFramesWaitIsDispatchedAtOnce) {
+  const std::string report = RunIsolated([](std::string& out) {
+    PlayerRig rig;
+    g_bPlaying = 1;
+    rig.Start(WriteSoundChart(rig, "song.bme", ""));
+    EnterMainLoop();
+    CFrameCounter counter;
+    DrawFrame(&counter);
+    g_pDDraw->Present();
+    const DWORD shown = timeGetTime();
+    DrawFrame(&counter);
+    rig.AdvanceClock(3);
+    PostMessageA(g_hWnd, WM_KEYDOWN, VK_SPACE, 0);
+    const DWORD posted = timeGetTime();
+    int quit = 0;
+    out += WaitForPresent(&quit) ? "quit" : "waited";
+    out += " " + PlayerRig::Condition() + " " + std::to_string(g_nPauseTick - posted) + " ms after the key";
+    g_pDDraw->Present();
+    out += ", presented " + std::to_string(timeGetTime() - shown) + " ms after the frame before";
+  });
+  EXPECT_EQ(report, "waited Paused 0 ms after the key, presented 15 ms after the frame before");
 }
 
 TEST(MainLoopTest, EntryStartsTheClockAndPlaysWithP) {

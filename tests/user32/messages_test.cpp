@@ -1,13 +1,17 @@
 // Window classes, procedures and the message queue: what reaches a procedure, in which order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/kernel32/clock.h"
+#include "platform/user32/message_queue_private.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user32_control.h"
+#include "platform/winmm/winmm.h"
 #include "tests/user32/logged_window.h"
 
 namespace {
@@ -129,6 +133,46 @@ TEST_F(Messages, PostedMessagesComeInOrderAndQuitComesAfterThem) {
   EXPECT_EQ(MessagesSeen(), got) << "each was dispatched to the procedure";
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) << "WM_QUIT is delivered once";
   EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+}
+
+void PostFromPipe(void* context) {
+  const int fd = *static_cast<int*>(context);
+  char byte;
+  while (read(fd, &byte, 1) == 1) QueuePost(nullptr, WM_USER + byte, 0, 0);
+}
+
+// On the virtual clock: a message queued, or one that another source brings, ends the wait
+// where it stands; without one the wait lasts its time, as a sleep would.
+TEST_F(Messages, MsgWaitEndsWhenAMessageIsThereAndOtherwiseAfterItsTime) {
+  PlatformClockUseVirtual(5000);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  QueueAddSource(fds[0], PostFromPipe, &fds[0]);
+  const struct {
+    const char* name;
+    void (*bring)(int writeFd);
+    DWORD result;
+    DWORD waited;
+    UINT message;
+  } cases[] = {
+      {"nothing comes", [](int) {}, WAIT_TIMEOUT, 12, 0},
+      {"a posted message", [](int) { PostMessageA(nullptr, WM_USER + 7, 0, 0); }, WAIT_OBJECT_0, 0, WM_USER + 7},
+      {"a source readable", [](int fd) { ASSERT_EQ(write(fd, "\x03", 1), 1); }, WAIT_OBJECT_0, 0, WM_USER + 3},
+      {"the quit request", [](int) { PostQuitMessage(4); }, WAIT_OBJECT_0, 0, WM_QUIT},
+  };
+  for (const auto& c : cases) {
+    c.bring(fds[1]);
+    const DWORD start = timeGetTime();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 12, QS_ALLINPUT), c.result) << c.name;
+    EXPECT_EQ(timeGetTime() - start, c.waited) << c.name;
+    MSG m{};
+    EXPECT_EQ(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) ? m.message : 0, c.message) << c.name << ": left queued";
+  }
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 12, QS_ALLINPUT), WAIT_FAILED) << "handles are not waited on";
+  QueueRemoveSource(fds[0]);
+  close(fds[0]);
+  close(fds[1]);
+  PlatformClockUseReal();
 }
 
 TEST_F(Messages, PeekFiltersByWindowAndRange) {
