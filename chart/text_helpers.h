@@ -51,7 +51,7 @@ inline int ParseObjectId(const char* s) { return ParseBase36Id(s); }
 inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when text begins with keyword, letters compared case-insensitively; true for "".
-// Inline: each header line is tried against some thirty keywords, most failing at once.
+// Inline: every header line is tried against a keyword or two, most failing at once.
 inline bool StartsWithNoCase(const char* text, const char* keyword) {
   for (; *keyword != '\0'; ++text, ++keyword) {
     if (*text == '\0' || ToUpper(*text) != ToUpper(*keyword)) return false;

@@ -61,11 +61,13 @@ bool ChartLoader::CountLine(const char* line, size_t length, bool underscores, i
       }
       return CountChannel(channel.nMeasure, channel.nChannel, channel.pszData,
                           channel.nDataLength) >= 0;
-    case LineKind::kHeader:
+    case LineKind::kHeader: {
       copy.assign(line, length);
-      if (state_.flow.Take(copy.c_str()) || !state_.flow.Reading()) return true;
-      RunCountingCommand(chart_, state_, copy.c_str(), length);
-      return !IsStoringCommand(copy.c_str()) || kept_.tempo.AddHeader(copy.c_str(), length);
+      const HeaderKeywordMatch match = FindHeaderKeyword(copy.c_str());
+      if (state_.flow.Take(match, copy.c_str()) || !state_.flow.Reading()) return true;
+      RunCountingCommand(chart_, state_, match.keyword, copy.c_str(), length);
+      return !IsStoringKeyword(match.keyword) || kept_.tempo.AddHeader(copy.c_str(), length);
+    }
     case LineKind::kIgnoredChannel: break;
   }
   return true;
@@ -133,7 +135,8 @@ void ChartLoader::RunStoringPass() {
   KeptLine line;
   while (lines.Next(line)) {
     if (line.kind == KeptKind::kHeader) {
-      RunStoringCommand(chart_, state_, line.pszText, line.nTextLength);
+      RunStoringCommand(chart_, state_, FindHeaderKeyword(line.pszText).keyword, line.pszText,
+                        line.nTextLength);
     } else {
       StoreChannel(line);
     }

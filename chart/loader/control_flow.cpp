@@ -1,26 +1,25 @@
 // The control commands: a stack of the open #RANDOM and #IF blocks.
 #include "chart/loader/control_flow.h"
 
-#include <cstring>
-
 #include "chart/text_helpers.h"
 
-// ELSEIF before ELSE, which begins it.
 const ChartControlFlow::Command ChartControlFlow::kCommands[] = {
-    {"RANDOM", &ChartControlFlow::Random},   {"SETRANDOM", &ChartControlFlow::SetRandom},
-    {"IF", &ChartControlFlow::If},           {"ELSEIF", &ChartControlFlow::ElseIf},
-    {"ELSE", &ChartControlFlow::Else},       {"ENDIF", &ChartControlFlow::EndIf},
-    {"END IF", &ChartControlFlow::EndIf},    {"ENDRANDOM", &ChartControlFlow::EndRandom},
+    {HeaderKeyword::kRandom, &ChartControlFlow::Random}, {HeaderKeyword::kSetRandom, &ChartControlFlow::SetRandom},
+    {HeaderKeyword::kIf, &ChartControlFlow::If},         {HeaderKeyword::kElseIf, &ChartControlFlow::ElseIf},
+    {HeaderKeyword::kElse, &ChartControlFlow::Else},     {HeaderKeyword::kEndIf, &ChartControlFlow::EndIf},
+    {HeaderKeyword::kEndRandom, &ChartControlFlow::EndRandom},
 };
 
-bool ChartControlFlow::Take(const char* line) {
+// The argument follows the keyword's text.
+bool ChartControlFlow::Take(const HeaderKeywordMatch& match, const char* line) {
+  if (!IsControlKeyword(match.keyword)) return false;
   for (const Command& command : kCommands) {
-    if (StartsWithNoCase(line + 1, command.keyword)) {
-      (this->*command.apply)(ReadInteger(line + 1 + std::strlen(command.keyword)));
-      return true;
+    if (command.keyword == match.keyword) {
+      (this->*command.apply)(ReadInteger(line + 1 + match.length));
+      break;
     }
   }
-  return false;
+  return true;
 }
 
 void ChartControlFlow::PushRandom(std::int32_t value) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "chart/loader/header_keywords.h"
 #include "platform/kernel32/random.h"
 
 constexpr int kMaxRandomValues = kChartRandomValues;
@@ -30,9 +31,9 @@ static_assert(kMaxRandomValues <= kMaxFixedRandomValues, "a reload can fix every
 
 class ChartControlFlow {
  public:
-  // Takes a header line (zero-terminated, '#' first) when it is a control command; false for
-  // any other line.
-  bool Take(const char* line);
+  // Takes a header line (zero-terminated, '#' first) when its keyword (FindHeaderKeyword) is
+  // a control command's; false for any other line.
+  bool Take(const HeaderKeywordMatch& match, const char* line);
   // Whether the lines now come in a branch that is read.
   bool Reading() const { return frames_.empty() || frames_.back().reading; }
 
@@ -63,7 +64,7 @@ class ChartControlFlow {
   void EndInnermost(bool isIf);
 
   struct Command {
-    const char* keyword;
+    HeaderKeyword keyword;
     void (ChartControlFlow::*apply)(std::int32_t argument);
   };
   static const Command kCommands[];

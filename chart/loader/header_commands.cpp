@@ -1,4 +1,4 @@
-// The keyword tables of the two passes and what each command does. Positions count from the
+// What each command of the two passes does. Positions count from the
 // '#' as 0.
 #include "chart/loader/header_commands.h"
 
@@ -22,8 +22,8 @@ struct Command {
 };
 
 struct HeaderCommand {
-  const char* keyword;  // compared case-insensitively with the text after '#'
-  size_t minLength;     // shortest line that the command takes
+  HeaderKeyword keyword;
+  size_t minLength;  // shortest line that the command takes
   void (*apply)(const Command& command);
 };
 
@@ -97,52 +97,42 @@ void DefineStop(CBMS& chart, const char* line) {
   chart.dStopTable.Define(id) = length;
 }
 
-const HeaderCommand kCountingCommands[] = {
-    {"WAV", 8, [](const Command& c) { DefinePath(c.chart.szWavPath, 1, c.state, c.line); }},
-    {"BMP", 8, [](const Command& c) { DefinePath(c.chart.szBmpPath, 0, c.state, c.line); }},
-    {"BGA", 22, [](const Command& c) { DefineBga(c.chart, c.line); }},
-    {"STOP", 9, [](const Command& c) { DefineStop(c.chart, c.line); }},
-    {"PATH_WAV", 12, [](const Command& c) { c.state.resourceDirectory = c.line + 10; }},
+// Of the passes' keywords (header_keywords.h), the counting pass's first, then the storing pass's.
+const HeaderCommand kCommands[] = {
+    {HeaderKeyword::kWav, 8, [](const Command& c) { DefinePath(c.chart.szWavPath, 1, c.state, c.line); }},
+    {HeaderKeyword::kBmp, 8, [](const Command& c) { DefinePath(c.chart.szBmpPath, 0, c.state, c.line); }},
+    {HeaderKeyword::kBga, 22, [](const Command& c) { DefineBga(c.chart, c.line); }},
+    {HeaderKeyword::kStop, 9, [](const Command& c) { DefineStop(c.chart, c.line); }},
+    {HeaderKeyword::kPathWav, 12, [](const Command& c) { c.state.resourceDirectory = c.line + 10; }},
+    {HeaderKeyword::kTitle, 8, [](const Command& c) { SetText(c.chart.pszTitle, c.line + 7); }},
+    {HeaderKeyword::kArtist, 9, [](const Command& c) { SetText(c.chart.pszArtist, c.line + 8); }},
+    {HeaderKeyword::kGenre, 8, [](const Command& c) { SetText(c.chart.pszGenre, c.line + 7); }},
+    {HeaderKeyword::kBpm, 6, [](const Command& c) { DefineBpm(c.chart, c.line, c.length); }},
+    {HeaderKeyword::kPlayer, 9, [](const Command& c) { c.chart.nPlayer = CharacterValue(c.line[8]); }},
+    {HeaderKeyword::kPlayLevel, 12, [](const Command& c) { c.chart.nPlayLevel = ReadInteger(c.line + 11); }},
+    {HeaderKeyword::kRank, 7, [](const Command& c) { c.chart.nRank = CharacterValue(c.line[6]); }},
+    {HeaderKeyword::kVolWav, 9, [](const Command& c) { c.chart.nVolWav = ReadInteger(c.line + 8); }},
+    {HeaderKeyword::kTotal, 8, [](const Command& c) { c.chart.nTotal = ReadInteger(c.line + 7); }},
+    {HeaderKeyword::kLnObj, 9, [](const Command& c) { c.chart.nLnObj = ParseObjectId(c.line + 7); }},
 };
 
-const HeaderCommand kStoringCommands[] = {
-    {"TITLE ", 8, [](const Command& c) { SetText(c.chart.pszTitle, c.line + 7); }},
-    {"ARTIST ", 9, [](const Command& c) { SetText(c.chart.pszArtist, c.line + 8); }},
-    {"GENRE ", 8, [](const Command& c) { SetText(c.chart.pszGenre, c.line + 7); }},
-    {"BPM", 6, [](const Command& c) { DefineBpm(c.chart, c.line, c.length); }},
-    {"PLAYER ", 9, [](const Command& c) { c.chart.nPlayer = CharacterValue(c.line[8]); }},
-    {"PLAYLEVEL ", 12, [](const Command& c) { c.chart.nPlayLevel = ReadInteger(c.line + 11); }},
-    {"RANK ", 7, [](const Command& c) { c.chart.nRank = CharacterValue(c.line[6]); }},
-    {"VOLWAV ", 9, [](const Command& c) { c.chart.nVolWav = ReadInteger(c.line + 8); }},
-    {"TOTAL ", 8, [](const Command& c) { c.chart.nTotal = ReadInteger(c.line + 7); }},
-    {"LNOBJ ", 9, [](const Command& c) { c.chart.nLnObj = ParseObjectId(c.line + 7); }},
-};
-
-template <size_t N>
-const HeaderCommand* FirstMatch(const HeaderCommand (&commands)[N], const char* line) {
-  for (const HeaderCommand& command : commands) {
-    if (StartsWithNoCase(line + 1, command.keyword)) return &command;
-  }
-  return nullptr;
-}
-
-template <size_t N>
-void RunFirstMatch(const HeaderCommand (&commands)[N], CBMS& chart, ChartLoadState& state,
-                   const char* line, size_t length) {
-  const HeaderCommand* command = FirstMatch(commands, line);
-  if (command != nullptr && length >= command->minLength) {
-    command->apply(Command{chart, state, line, length});
+void RunCommand(HeaderKeyword keyword, CBMS& chart, ChartLoadState& state, const char* line,
+                size_t length) {
+  for (const HeaderCommand& command : kCommands) {
+    if (command.keyword != keyword) continue;
+    if (length >= command.minLength) command.apply(Command{chart, state, line, length});
+    return;
   }
 }
 
 }  // namespace
 
-void RunCountingCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length) {
-  RunFirstMatch(kCountingCommands, chart, state, line, length);
+void RunCountingCommand(CBMS& chart, ChartLoadState& state, HeaderKeyword keyword,
+                        const char* line, size_t length) {
+  if (IsCountingKeyword(keyword)) RunCommand(keyword, chart, state, line, length);
 }
 
-void RunStoringCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length) {
-  RunFirstMatch(kStoringCommands, chart, state, line, length);
+void RunStoringCommand(CBMS& chart, ChartLoadState& state, HeaderKeyword keyword,
+                       const char* line, size_t length) {
+  if (IsStoringKeyword(keyword)) RunCommand(keyword, chart, state, line, length);
 }
-
-bool IsStoringCommand(const char* line) { return FirstMatch(kStoringCommands, line) != nullptr; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chart/loader/control_flow.h"
+#include "chart/loader/header_keywords.h"
 
 class CBMS;
 
@@ -16,11 +17,10 @@ struct ChartLoadState {
   ChartControlFlow flow;          // which lines are read (#RANDOM, #IF)
 };
 
-// The first command whose keyword begins the text after '#' decides; a line shorter than that
-// command's minimum length is ignored.
-void RunCountingCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
-void RunStoringCommand(CBMS& chart, ChartLoadState& state, const char* line, size_t length);
-
-// Whether a storing command's keyword begins the text after '#': the storing pass needs no
-// other header line.
-bool IsStoringCommand(const char* line);
+// The command of the line's keyword (FindHeaderKeyword), when it is one of the pass's; a line
+// shorter than that command's minimum length is ignored. The storing pass needs no header line
+// whose keyword is not one of its own (IsStoringKeyword).
+void RunCountingCommand(CBMS& chart, ChartLoadState& state, HeaderKeyword keyword,
+                        const char* line, size_t length);
+void RunStoringCommand(CBMS& chart, ChartLoadState& state, HeaderKeyword keyword,
+                       const char* line, size_t length);

@@ -92,10 +92,11 @@ class Reference {
       Channel channel;
       const Kind kind = Classify(line.text, measureOffset, channel);
       // A control command, or any line in a branch not read, is dropped.
-      if (kind == Kind::kHeader && state.flow.Take(line.text.c_str())) continue;
+      const HeaderKeywordMatch match = FindHeaderKeyword(line.text.c_str());
+      if (kind == Kind::kHeader && state.flow.Take(match, line.text.c_str())) continue;
       if (kind == Kind::kIgnored || !state.flow.Reading()) continue;
       read.push_back(&line);
-      if (kind == Kind::kHeader) RunCountingCommand(chart, state, line.text.c_str(), line.text.size());
+      if (kind == Kind::kHeader) RunCountingCommand(chart, state, match.keyword, line.text.c_str(), line.text.size());
       if (kind == Kind::kChannel && CountsForMeasures(channel)) highest = std::max(highest, channel.measure);
     }
     chart.nRandomCount = state.flow.ValueCount();
@@ -104,7 +105,10 @@ class Reference {
     for (const Line* line : read) {
       Channel channel;
       const Kind kind = Classify(line->text, measureOffset, channel);
-      if (kind == Kind::kHeader) RunStoringCommand(chart, state, line->text.c_str(), line->text.size());
+      if (kind == Kind::kHeader) {
+        RunStoringCommand(chart, state, FindHeaderKeyword(line->text.c_str()).keyword, line->text.c_str(),
+                          line->text.size());
+      }
       if (kind == Kind::kChannel) Store(channel);
     }
     for (std::vector<BmsEvent>* list : {&out_.bgm, &out_.bpm, &out_.bga, &out_.key, &out_.longEvents}) {
