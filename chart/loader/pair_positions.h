@@ -8,7 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "chart/loader/spool.h"
 
 struct LinePlaces {
   // The n positions; null for a line longer than any kept, or when memory runs out, whose
@@ -37,12 +38,15 @@ class PairPositions {
 
   const double* PositionsFor(size_t pairs) {
     if (pairs > kLongestLine) return nullptr;
-    const double* table = tables_[pairs].get();
+    const double* table = tables_[pairs];
     return table != nullptr ? table : Make(pairs);
   }
   const double* Make(size_t pairs);
 
-  std::unique_ptr<double[]> tables_[kLongestLine + 1];
+  // The tables of the lengths met so far lie one after the other in the store, which frees
+  // them all at once.
+  const double* tables_[kLongestLine + 1] = {};
+  Spool store_;
   size_t lastPairs_ = 0;
   int32_t lastGrid_ = 0;
   LinePlaces last_{nullptr, 0};

@@ -13,25 +13,34 @@ constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
 
 }  // namespace
 
+Spool::~Spool() {
+  for (Block* block = first_; block != nullptr;) {
+    Block* const next = block->next;
+    ::operator delete(block);
+    block = next;
+  }
+}
+
 void* Spool::AppendToNewBlock(std::size_t bytes) {
   const std::size_t grown =
-      blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes);
+      last_ == nullptr ? kFirstBlockBytes : std::min(2 * last_->size, kLargestBlockBytes);
   const std::size_t size = std::max(grown, bytes);
-  std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
-  if (block == nullptr) return nullptr;
-  blocks_.push_back(Block{std::move(block), size, bytes});
-  return blocks_.back().bytes.get();
+  void* memory = ::operator new(sizeof(Block) + size, std::nothrow);
+  if (memory == nullptr) return nullptr;
+  Block* block = new (memory) Block{nullptr, size, bytes};
+  (last_ == nullptr ? first_ : last_->next) = block;
+  last_ = block;
+  return block->Bytes();
 }
 
 // A block that the writer left for the next one, or whose last piece it gave back, ends where
 // its pieces end; it may hold none.
 bool Spool::Reader::NextBlock() {
-  for (; next_ < blocks_.size(); ++next_) {
-    const Block& block = blocks_[next_];
-    if (block.used == 0) continue;
-    at_ = block.bytes.get();
-    end_ = at_ + block.used;
-    ++next_;
+  for (; next_ != nullptr; next_ = next_->next) {
+    if (next_->used == 0) continue;
+    at_ = next_->Bytes();
+    end_ = at_ + next_->used;
+    next_ = next_->next;
     return true;
   }
   return false;
