@@ -37,6 +37,10 @@ const char* const kFallbackExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".gi
 
 }  // namespace
 
+bool FindImageFile(const char* name, std::string& found) {
+  return name != nullptr && FindFileWithExtensions(name, kFallbackExtensions, std::size(kFallbackExtensions), found);
+}
+
 CDIB::CDIB() : szName{}, pData(nullptr) { Clear(); }
 
 CDIB::~CDIB() { Clear(); }
@@ -44,7 +48,7 @@ CDIB::~CDIB() { Clear(); }
 // Every pointer goes with the bytes it points into, so a cleared image can never be drawn.
 void CDIB::Clear() {
   std::memset(szName, 0, sizeof szName);
-  delete[] pData;
+  bytes_.reset();
   pData = nullptr;
   nSize = 0;
   pFileHeader = nullptr;
@@ -57,40 +61,66 @@ void CDIB::Clear() {
   nLoadError = kDibLoaded;
 }
 
-int CDIB::LoadFile(const char* path) {
+int CDIB::LoadFile(const char* path, const DibByteGate& admit) {
   Clear();
   std::string found;
-  std::FILE* file = nullptr;
-  if (path != nullptr && FindFileWithExtensions(path, kFallbackExtensions, std::size(kFallbackExtensions), found)) {
-    file = OpenFileForReading(found.c_str(), "rb");
-  }
+  std::FILE* file = FindImageFile(path, found) ? OpenFileForReading(found.c_str(), "rb") : nullptr;
   if (file == nullptr) {
     nLoadError = kDibNotFound;
     return 1;
   }
-  int failed = ReadWholeFile(file, found.c_str());
+  DibLoadError error = ReadWholeFile(file, found.c_str(), admit);
   std::fclose(file);
-  if (failed == 0) failed = ReadU16(0) == kBmpMagic ? LocateParts() : DecodeOtherFormat();
-  if (failed != 0) {
+  if (error == kDibLoaded) {
+    if (ReadU16(0) != kBmpMagic) error = DecodeOtherFormat(admit);
+    else if (LocateParts() != 0) error = kDibRefused;
+  }
+  if (error != kDibLoaded) {
     Clear();
-    nLoadError = kDibRefused;
+    nLoadError = error;
     return 1;
   }
   return 0;
 }
 
+void CDIB::Share(const CDIB& loaded, const char* name) {
+  Clear();
+  bytes_ = loaded.bytes_;
+  pData = loaded.pData;
+  nSize = loaded.nSize;
+  pFileHeader = loaded.pFileHeader;
+  pInfoHeader = loaded.pInfoHeader;
+  pCoreHeader = loaded.pCoreHeader;
+  pPalette = loaded.pPalette;
+  pBits = loaded.pBits;
+  nWidth = loaded.nWidth;
+  nHeight = loaded.nHeight;
+  if (name != nullptr) std::strncpy(szName, name, kDibNameChars - 1);
+}
+
+bool CDIB::Allocate(std::uint64_t bytes) {
+  BYTE* block = new (std::nothrow) BYTE[bytes];
+  if (block == nullptr) return false;
+  bytes_.reset(block);
+  pData = block;
+  nSize = static_cast<DWORD>(bytes);
+  return true;
+}
+
 // The size comes from seeking to the end; a directory or device reports a size no image has,
-// and a file that delivers fewer bytes than that is refused.
-int CDIB::ReadWholeFile(std::FILE* file, const char* path) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 1;
+// and a file that delivers fewer bytes than that is refused. A BMP file is held as it is read,
+// so the gate is asked for its size before anything is allocated.
+DibLoadError CDIB::ReadWholeFile(std::FILE* file, const char* path, const DibByteGate& admit) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return kDibRefused;
   const long size = std::ftell(file);
-  if (size < 2 || static_cast<unsigned long>(size) > 0xFFFFFFFFul) return 1;
-  if (std::fseek(file, 0, SEEK_SET) != 0) return 1;
-  nSize = static_cast<DWORD>(size);
+  if (size < 2 || static_cast<unsigned long>(size) > 0xFFFFFFFFul) return kDibRefused;
+  BYTE magic[2] = {};
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(magic, 1, 2, file) != 2) return kDibRefused;
+  const bool bmp = (magic[0] | magic[1] << 8) == kBmpMagic;
+  if (bmp && admit && !admit(static_cast<std::uint64_t>(size))) return kDibOverBudget;
+  if (std::fseek(file, 0, SEEK_SET) != 0 || !Allocate(static_cast<std::uint64_t>(size))) return kDibRefused;
   std::strncpy(szName, path, kDibNameChars - 1);
-  pData = new (std::nothrow) BYTE[nSize];
-  if (pData == nullptr) return 1;
-  return std::fread(pData, 1, nSize, file) == nSize ? 0 : 1;
+  return std::fread(pData, 1, nSize, file) == nSize ? kDibLoaded : kDibRefused;
 }
 
 int CDIB::LocateParts() {

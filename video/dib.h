@@ -9,9 +9,17 @@
 // of a 40-byte BI_BITFIELDS header). The pixels start at the file header's pixel offset when
 // that lies inside the file and after the headers, else right after the colour table. Drawing
 // reads nothing past the nSize loaded bytes: a short file draws what it holds.
+//
+// Sharing: the images of one file can hold the same bytes (Share), which nothing writes once
+// the file is loaded: drawing only reads them, and what is per image (its name) is a field of
+// its own. The bytes go with the last image that holds them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/gdi32/gdi32.h"
 #include "platform/windows_types.h"
@@ -19,7 +27,12 @@
 constexpr int kDibNameChars = 260;  // szName: at most 259 characters and the terminator
 
 // Why the last LoadFile left the image empty.
-enum DibLoadError { kDibLoaded = 0, kDibNotFound, kDibRefused };
+enum DibLoadError { kDibLoaded = 0, kDibNotFound, kDibRefused, kDibOverBudget };
+
+// Asked by a load once it knows how many bytes the image will hold, before they are allocated:
+// false refuses the file (kDibOverBudget). A BMP file is held as read, so it is asked for the
+// file's size; another format for the BMP file its pixels are decoded into (DibFileBytes).
+using DibByteGate = std::function<bool(std::uint64_t bytes)>;
 
 // The widest and tallest image loaded, in pixels. A #BGA cut shows at most the 256 x 256 image
 // area, so a sheet of 16 x 16 such cuts is this wide; a larger picture is a bomb (a few bytes of
@@ -29,6 +42,13 @@ inline bool IsShowableImageSize(long width, long height) {
   return width > 0 && width <= kDibMaxSidePixels && height != 0 && height >= -kDibMaxSidePixels &&
          height <= kDibMaxSidePixels;
 }
+
+// The bytes of the 24-bit bottom-up BMP file of width × height pixels that CreateBlank makes.
+std::uint64_t DibFileBytes(int width, int height);
+
+// True and the path to open when the image name `name` resolves, itself or by another image
+// extension (charts name back.bmp and ship back.png).
+bool FindImageFile(const char* name, std::string& found);
 
 class CDIB {
  public:
@@ -43,8 +63,12 @@ class CDIB {
   // 54 bytes or with a bitmap header below 12 bytes or past the end of the file, or is no BMP
   // file and the imaging component does not decode it. path is a name from a chart: it goes
   // through the file name resolver, and when it names no file, the same name with another
-  // image extension is tried (charts name back.bmp and ship back.png).
-  int LoadFile(const char* path);
+  // image extension is tried (FindImageFile). With a gate, also 1 when the gate refuses the
+  // bytes the image would hold.
+  int LoadFile(const char* path, const DibByteGate& admit = nullptr);
+  // Makes this image show the bytes of `loaded` (a loaded image), shared from now on, under the
+  // name `name`.
+  void Share(const CDIB& loaded, const char* name);
   // Holds a 24-bit bottom-up BMP file of width × height black pixels, as a paint program writes
   // one, named `name`. 0, or 1 (and cleared) when the size is not positive or memory runs out.
   int CreateBlank(const char* name, int width, int height);
@@ -58,7 +82,7 @@ class CDIB {
   int StretchRectTo(HDC dc, const RECT* dst, const RECT* src) const;
 
   char szName[kDibNameChars];      // the path it was loaded from
-  BYTE* pData;                     // the whole file as read, owned
+  BYTE* pData;                     // the whole file as read; owned, shared with images of the same file
   DWORD nSize;                     // bytes in pData
   BITMAPFILEHEADER* pFileHeader;   // pData
   BITMAPINFOHEADER* pInfoHeader;   // pData + 14: the bitmap description for drawing
@@ -70,12 +94,15 @@ class CDIB {
   DibLoadError nLoadError;         // set by LoadFile
 
  private:
-  int ReadWholeFile(std::FILE* file, const char* path);
+  bool Allocate(std::uint64_t bytes);
+  DibLoadError ReadWholeFile(std::FILE* file, const char* path, const DibByteGate& admit);
   int LocateParts();
-  int DecodeOtherFormat();
+  DibLoadError DecodeOtherFormat(const DibByteGate& admit);
   void LocateInfoLayout(DWORD headerBytes);
   void LocateCoreLayout(DWORD headerBytes);
   DWORD PixelOffset(unsigned long long computed, unsigned long long headersEnd) const;
   DWORD ReadU32(DWORD offset) const;
   WORD ReadU16(DWORD offset) const;
+
+  std::shared_ptr<BYTE[]> bytes_;  // what pData points to, with the images that share it
 };

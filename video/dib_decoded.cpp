@@ -2,7 +2,6 @@
 // BMP file made for its size, which takes the file's place; and the making of such a file.
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "platform/windowscodecs/image_file_decoder.h"
@@ -39,27 +38,38 @@ void WriteHeaders(BYTE* file, DWORD fileBytes, int width, int height) {
 
 }  // namespace
 
+std::uint64_t DibFileBytes(int width, int height) {
+  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * 3 + 3) & ~3ull;
+  return kHeadersBytes + rowBytes * static_cast<std::uint64_t>(height);
+}
+
 int CDIB::CreateBlank(const char* name, int width, int height) {
   Clear();
   if (width <= 0 || height <= 0) return 1;
-  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * 3 + 3) & ~3ull;
-  const std::uint64_t fileBytes = kHeadersBytes + rowBytes * static_cast<std::uint64_t>(height);
-  if (fileBytes > 0xFFFFFFFFull) return 1;
-  pData = new (std::nothrow) BYTE[fileBytes]();
-  if (pData == nullptr) return 1;
-  nSize = static_cast<DWORD>(fileBytes);
+  const std::uint64_t fileBytes = DibFileBytes(width, height);
+  if (fileBytes > 0xFFFFFFFFull || !Allocate(fileBytes)) return 1;
+  std::memset(pData, 0, nSize);
   WriteHeaders(pData, nSize, width, height);
   if (name != nullptr) std::strncpy(szName, name, kDibNameChars - 1);
   return LocateParts();
 }
 
-int CDIB::DecodeOtherFormat() {
-  HIMAGEFILEDECODER decoder = nullptr;
+// The size the header gives is checked, and the gate asked, before anything is decoded; a
+// decoded picture of another size than its header's is refused, so that it never holds more
+// than was let in.
+DibLoadError CDIB::DecodeOtherFormat(const DibByteGate& admit) {
   LONG width = 0, height = 0;
-  if (FAILED(ImageFileDecodeOpen(&decoder, pData, nSize, &width, &height))) return 1;
+  if (FAILED(ImageFileReadSize(pData, nSize, &width, &height)) || !IsShowableImageSize(width, height)) {
+    return kDibRefused;
+  }
+  if (admit && !admit(DibFileBytes(width, height))) return kDibOverBudget;
+  HIMAGEFILEDECODER decoder = nullptr;
+  LONG decodedWidth = 0, decodedHeight = 0;
+  if (FAILED(ImageFileDecodeOpen(&decoder, pData, nSize, &decodedWidth, &decodedHeight))) return kDibRefused;
   const std::string name(szName);
-  const bool made = IsShowableImageSize(width, height) && CreateBlank(name.c_str(), width, height) == 0 &&
+  const bool made = decodedWidth == width && decodedHeight == height &&
+                    CreateBlank(name.c_str(), width, height) == 0 &&
                     SUCCEEDED(ImageFileDecodeCopyPixels(decoder, pBits, RowBytes()));
   ImageFileDecodeClose(decoder);
-  return made ? 0 : 1;
+  return made ? kDibLoaded : kDibRefused;
 }

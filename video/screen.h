@@ -4,7 +4,8 @@
 // surfaces that frames are assembled from and the image slots of the chart's BMP files, one
 // per object id.
 //
-// Owns every interface and surface in its fields and every CDIB in pImage. No operation uses
+// Owns every interface and surface in its fields and every CDIB in pImage (images of one file
+// share its bytes, which decodedImages keeps for the next load). No operation uses
 // a device or surface that was not created, so the object stays usable after Init failed.
 // Pixels are the surfaces' raw 32-bit values; 0 is black and the part surfaces' colour key.
 // Sections: screen.cpp (set-up, window, Present), part_surfaces.cpp, image_slots.cpp,
@@ -15,6 +16,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/windows_types.h"
+#include "video/decoded_image_cache.h"
 #include "video/dib.h"
 #include "video/movie.h"
 
@@ -102,6 +104,7 @@ class CDDraw {
   DWORD nNowTick;               // timer reading of the current Present
   CDIB* pImage[kObjectIdCount];  // image slots; each null or owning one CDIB, or a movie's
   CMovie* pMovie[kObjectIdCount];  // movie slots, owned; pImage of the slot is the movie's picture
+  DecodedImageCache decodedImages;  // the bytes of the images last loaded for a chart; kept over reloads
 
  private:
   int ShowError(const char* message) const;

@@ -218,12 +218,13 @@ bool ChartLoader::AllocateLists() {
 }
 
 // The image files are read and decoded on other processors while the slots are filled here, in
-// id order; movies are opened here.
+// id order; a file that several ids name, or that the chart loaded before kept, is decoded once.
+// Movies are opened here.
 bool ChartLoader::LoadImages() {
   CDDraw* draw = chart_.pDraw;
   if (draw == nullptr) return true;
   const auto& paths = chart_.szBmpPath;
-  ImagePrefetch prefetch;
+  ImagePrefetch prefetch(&draw->decodedImages);
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (paths[id][0] != '\0' && !IsMovieFileName(paths[id])) prefetch.Add(id, paths[id]);
   }

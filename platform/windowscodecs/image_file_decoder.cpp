@@ -30,11 +30,10 @@ struct SdlThreadStorage {
 
 void ReleaseSdlStorageAtThreadEnd() { static thread_local const SdlThreadStorage storage; }
 
-HRESULT CheckSize(const ImageFormat& format, const BYTE* file, DWORD fileBytes) {
-  ImageSize size;
-  if (!format.ReadSize(file, fileBytes, &size) || size.width == 0 || size.height == 0) return WINCODEC_ERR_BADIMAGE;
-  const std::uint64_t pixels = static_cast<std::uint64_t>(size.width) * size.height;
-  if (pixels > kImageFileMaxPixels || !size.justified) return WINCODEC_ERR_IMAGETOOLARGE;
+HRESULT CheckSize(const ImageFormat& format, const BYTE* file, DWORD fileBytes, ImageSize* size) {
+  if (!format.ReadSize(file, fileBytes, size) || size->width == 0 || size->height == 0) return WINCODEC_ERR_BADIMAGE;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) * size->height;
+  if (pixels > kImageFileMaxPixels || !size->justified) return WINCODEC_ERR_IMAGETOOLARGE;
   return S_OK;
 }
 
@@ -67,17 +66,27 @@ void WriteRow(const std::uint32_t* argb, int width, BYTE* row) {
 
 }  // namespace
 
-HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, LONG* width, LONG* height) {
-  if (decoder == nullptr || width == nullptr || height == nullptr) return WINCODEC_E_INVALIDARG;
-  *decoder = nullptr;
+HRESULT ImageFileReadSize(const BYTE* file, DWORD fileBytes, LONG* width, LONG* height) {
+  if (width == nullptr || height == nullptr) return WINCODEC_E_INVALIDARG;
   *width = 0;
   *height = 0;
   if (file == nullptr) return WINCODEC_E_INVALIDARG;
   const ImageFormat* format = FindImageFormat(file, fileBytes);
   if (format == nullptr) return WINCODEC_ERR_COMPONENTNOTFOUND;
-  const HRESULT sized = CheckSize(*format, file, fileBytes);
+  ImageSize size;
+  const HRESULT sized = CheckSize(*format, file, fileBytes, &size);
   if (FAILED(sized)) return sized;
-  SDL_Surface* pixels = Decode(*format, file, fileBytes);
+  *width = static_cast<LONG>(size.width);
+  *height = static_cast<LONG>(size.height);
+  return S_OK;
+}
+
+HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, LONG* width, LONG* height) {
+  if (decoder == nullptr) return WINCODEC_E_INVALIDARG;
+  *decoder = nullptr;
+  const HRESULT sized = ImageFileReadSize(file, fileBytes, width, height);
+  if (FAILED(sized)) return sized;
+  SDL_Surface* pixels = Decode(*FindImageFormat(file, fileBytes), file, fileBytes);
   if (pixels == nullptr) return WINCODEC_ERR_BADIMAGE;
   auto* made = new (std::nothrow) HIMAGEFILEDECODER__{pixels};
   if (made == nullptr) {

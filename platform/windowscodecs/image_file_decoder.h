@@ -3,6 +3,8 @@
 // the formats charts ship besides BMP into the pixel rows of a 24-bit DIB, which the system
 // then holds as it holds a BMP file of those pixels.
 //
+//   ImageFileReadSize          tells the format from the file's content and reads the picture's
+//                              size from its header, decoding nothing
 //   ImageFileDecodeOpen        tells the format from the file's content and decodes it whole:
 //                              PNG, JPEG, GIF (its first frame), WebP, and TGA (which has no
 //                              signature: tried last, on its header's values); gives its size
@@ -35,6 +37,10 @@ constexpr HRESULT WINCODEC_ERR_IMAGETOOLARGE = static_cast<HRESULT>(0x88982F61);
 constexpr HRESULT WINCODEC_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT WINCODEC_E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
+// S_OK (0) and the picture's size in pixels when ImageFileDecodeOpen would go on to decode the
+// file; else the error it would give without decoding. A caller can so see what a picture will
+// take before any pixel is allocated.
+HRESULT ImageFileReadSize(const BYTE* file, DWORD fileBytes, LONG* width, LONG* height);
 // S_OK (0) and the decoder, with the picture's size in pixels; on failure one of the errors
 // above and no decoder. The file's bytes are read during the call only.
 HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD fileBytes, LONG* width, LONG* height);
