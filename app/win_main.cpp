@@ -32,6 +32,13 @@ BOOL QuitOnConsoleEvent(DWORD) {
   return TRUE;
 }
 
+// Whether a quit request waits for the main loop; console control events that came are
+// delivered first.
+bool QuitRequested() {
+  MSG message;
+  return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
 }  // namespace
 
 bool OnlyHandsOver(const char* commandLine) {
@@ -54,12 +61,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (ReadOptions(line, finder, &place, &exitCode)) return exitCode;
   if (finder.nMatch >= 1 && g_bIgnoreRemote == 0) return 1;
   finder.PostToMatches(WM_REMOTE_LOCK, 0);
+  // Before the dialog, which a signal then closes as a quit request does.
+  SetConsoleCtrlHandler(QuitOnConsoleEvent, TRUE);
   std::string path;
   if (!TakeChartPath(line, &path)) {
     CleanupApp();
-    return -1;
+    return QuitRequested() ? 0 : -1;
   }
-  SetConsoleCtrlHandler(QuitOnConsoleEvent, TRUE);
   if (!StartPlayer(path.c_str(), place.nX, place.nY, &exitCode)) {
     // A start-up that a signal ended in its load shuts down as a quit does (with no window,
     // there is nothing to release).

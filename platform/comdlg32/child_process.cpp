@@ -2,6 +2,7 @@
 #include "platform/comdlg32/child_process_private.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,10 @@ bool ChildReadOutput(ChildProcess& child) {
     }
   }
   return child.outputEnded;
+}
+
+void ChildStop(const ChildProcess& child) {
+  if (child.pid >= 0) kill(child.pid, SIGTERM);
 }
 
 int ChildFinish(ChildProcess& child) {

@@ -29,5 +29,8 @@ bool ChildStart(ChildProcess& child, const std::string& programPath, const std::
 // Reads what the pipe holds now; true once the output has ended.
 bool ChildReadOutput(ChildProcess& child);
 
+// Asks the child to end (SIGTERM), as a closed dialog's chooser must.
+void ChildStop(const ChildProcess& child);
+
 // Closes the pipe and waits for the child to end. The exit status, or -1 when a signal ended it.
 int ChildFinish(ChildProcess& child);

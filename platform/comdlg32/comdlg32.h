@@ -57,6 +57,7 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 // TRUE with the path in lpstrFile; FALSE on cancel or failure (CommDlgExtendedError says which).
 // A path that does not fit nMaxFile is refused (FNERR_BUFFERTOOSMALL), never cut; lpstrFile is
 // then left as it was. The window system's modal loop runs while the chooser shows, so posted
-// messages reach their windows before this returns.
+// messages reach their windows before this returns; a quit request made meanwhile ends the
+// chooser and gives FALSE as a cancel does, the request staying for the caller's loop.
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 DWORD CommDlgExtendedError();

@@ -1,5 +1,6 @@
 // GetOpenFileNameA: the chooser runs as a child process while the window system's modal loop
-// dispatches posted messages; its standard output is the chosen path.
+// dispatches posted messages; its standard output is the chosen path. A quit request made
+// meanwhile ends the chooser, and the dialog gives FALSE as for a cancel.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,12 +76,15 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) {
   ChildProcess child;
   if (!ChildStart(child, command.program, command.arguments, dialog->nMaxFile)) return Fail(CDERR_INITIALIZATION);
   int status;
+  bool answered;
   {
     const OwnerStepsDown below(dialog->hwndOwner);
-    UserRunModalLoop(ChildOutputEnded, &child, child.outputFd);
+    answered = UserRunModalLoop(ChildOutputEnded, &child, child.outputFd);
+    // A quit request closes the dialog as a cancel does: the program is ending.
+    if (!answered) ChildStop(child);
     status = ChildFinish(child);
   }
-  return Deliver(*dialog, child, status, command.program);
+  return answered ? Deliver(*dialog, child, status, command.program) : Fail(0);
 }
 
 DWORD CommDlgExtendedError() { return t_lastError; }

@@ -145,7 +145,7 @@ void TrackSystemMenu(HWND window, POINT at) {
   const PopupPicture measured = DrawMenuPopup(session.lines, session.highlighted);
   session.at = PlaceInside(*record, at, measured.width, measured.height);
   Show(session);
-  RunModalLoop(Finished, &session, -1, OnInput, &session);
+  RunModalLoop(Finished, &session, -1, OnInput, &session, false);
   if (FindWindowRecord(window) == nullptr) return;
   ClearWindowOverlay(window);
   SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);

@@ -87,7 +87,7 @@ bool ShowDrawnBox(HWND owner, const char* text, const char* caption, UINT type) 
   }
   box.okButton = RECT{ok.left + at.x, ok.top + at.y, ok.right + at.x, ok.bottom + at.y};
   SetWindowOverlay(box.window, std::move(picture.pixels), picture.width, picture.height, at);
-  RunModalLoop(Finished, &box, -1, OnInput, &box);
+  RunModalLoop(Finished, &box, -1, OnInput, &box, false);
   if (box.ownWindow) DestroyWindow(box.window);
   else ClearWindowOverlay(box.window);
   return true;

@@ -131,6 +131,8 @@ bool Look(MSG* message, bool* fromInput, HWND window, UINT first, UINT last, UIN
 
 }  // namespace
 
+bool QueueQuitRequested() { return g_quitRequested; }
+
 void QueuePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Post(window, message, wParam, lParam, false);
 }

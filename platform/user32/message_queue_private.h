@@ -34,6 +34,8 @@ void QueueRemoveSource(int fd);
 // brought (WM_QUIT once nothing else is queued); false when there is none. `fromInput` tells
 // whether input made it.
 bool QueueTake(MSG* message, bool* fromInput);
+// Whether a quit request (PostQuitMessage) waits to be taken.
+bool QueueQuitRequested();
 // Sleeps until a source or `extraFd` (-1 for none) is readable, or until the backend may have
 // input again.
 void QueueWait(int extraFd);

@@ -8,5 +8,7 @@
 // dispatched (the menu or box that runs the loop owns the keyboard and the mouse).
 typedef void (*ModalInput)(const MSG& message, void* context);
 
-// UserRunModalLoop, with the input handed to `input` when it is not null.
-void RunModalLoop(ModalLoopFinished finished, void* context, int waitFd, ModalInput input, void* inputContext);
+// UserRunModalLoop, with the input handed to `input` when it is not null; a quit request ends
+// it only with endsOnQuit. False when a quit request ended it.
+bool RunModalLoop(ModalLoopFinished finished, void* context, int waitFd, ModalInput input, void* inputContext,
+                  bool endsOnQuit);

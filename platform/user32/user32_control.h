@@ -75,9 +75,12 @@ void UserShareWindowsWithOtherProcesses(bool shared);
 // The thread's one modal loop, run by menus, message boxes and the open dialog: it dispatches
 // posted messages (also those from other processes) and input until `finished(context)` is
 // true. `waitFd` (-1 for none), when readable, also wakes the loop, so that a caller can wait on
-// a child process's pipe; `finished` is asked again after every wake.
+// a child process's pipe; `finished` is asked again after every wake. A quit request made
+// while it runs ends it too, as it ends a Win32 dialog's loop, and stays for the caller's
+// loop: false then. (A request made before it began is only kept; menus and message boxes
+// run the loop to their end whatever comes.)
 typedef bool (*ModalLoopFinished)(void* context);
-void UserRunModalLoop(ModalLoopFinished finished, void* context, int waitFd);
+bool UserRunModalLoop(ModalLoopFinished finished, void* context, int waitFd);
 
 // Input for the window that has it, as a backend reports it: the SDL backend turns SDL's events
 // into these, and tests inject them headless. Each becomes the messages Win32 would make of it:

@@ -128,6 +128,25 @@ TEST(VelmoraProcessTest, ASignalDuringALongLoadEndsItAsAQuit) {
   }
 }
 
+// A signal while the start-up's open dialog shows (no chart named) closes the dialog and ends
+// the player as a quit does, without waiting for the chooser's answer.
+TEST(VelmoraProcessTest, ASignalWhileTheOpenDialogShowsEndsItAsAQuit) {
+  TempDir dir;
+  const std::string shown = (dir.path() / "shown").string();
+  const std::string zenity = dir.Write("bin/zenity", "#!/bin/sh\n: > '" + shown + "'\necho /late.bme\nexec sleep 20\n").string();
+  std::filesystem::permissions(zenity, std::filesystem::perms::owner_all);
+  ProgramRunner runner;
+  runner.SetEnv("PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin");
+  runner.SetEnv("WAYLAND_DISPLAY", "velmora-test");
+  const pid_t pid = runner.Start({});
+  for (int waited = 0; waited < 10000 && !std::filesystem::exists(shown); waited += 10) usleep(10000);
+  ASSERT_TRUE(std::filesystem::exists(shown)) << "the dialog shows: " << runner.Wait(pid, 0).errors;
+  kill(pid, SIGTERM);
+  const ProgramResult result = runner.Wait(pid, 10000);
+  EXPECT_EQ(result.signal, 0) << result.errors;
+  EXPECT_EQ(result.status, 0) << result.errors;
+}
+
 // A chart path as an editor under Wine gives it: Z: is the Unix root, C: the drive of the
 // WINEPREFIX in the copy's environment; the copy loads the chart and quits when told to.
 TEST(VelmoraProcessTest, LoadsAChartByItsWinePath) {

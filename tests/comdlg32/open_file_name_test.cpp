@@ -1,6 +1,6 @@
 // GetOpenFileNameA with a fake chooser first on PATH: the chosen path, a cancel, paths that do
-// not fit the buffer, a failing or missing chooser, arguments untouched by any shell, and
-// posted messages dispatched while the chooser shows.
+// not fit the buffer, a failing or missing chooser, arguments untouched by any shell, posted
+// messages dispatched while the chooser shows, and a quit request that closes it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -204,6 +204,39 @@ TEST(GetOpenFileName, ATopmostOwnerStepsDownWhileTheChooserShows) {
   ASSERT_NE(g_styleWhileShown, -1) << "the posted message was dispatched while the chooser showed";
   EXPECT_EQ(g_styleWhileShown & WS_EX_TOPMOST, 0) << "topmost while the chooser shows";
   EXPECT_NE(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "topmost again afterwards";
+  DestroyWindow(owner);
+}
+
+LRESULT QuittingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kFirst) PostQuitMessage(6);
+  return message == kFirst ? 0 : DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A quit request made while the chooser shows (the program is ending) closes the dialog: the
+// chooser, which would answer only after a long wait, is ended, the call gives FALSE as a cancel
+// does, and the request stays for the caller's own loop.
+TEST(GetOpenFileName, AQuitRequestWhileTheChooserShowsEndsIt) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = QuittingProc;
+  windowClass.lpszClassName = "Velmora_QuittingOwner";
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  HWND owner = CreateWindowExA(0, "Velmora_QuittingOwner", "owner", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  FakeChooser chooser;
+  chooser.Is("echo /late.bms; exec sleep 20");
+  std::vector<char> buffer(260);
+  OPENFILENAMEA dialog = Dialog(buffer);
+  dialog.hwndOwner = owner;
+  ASSERT_TRUE(PostMessageA(owner, kFirst, 0, 0));
+  EXPECT_EQ(GetOpenFileNameA(&dialog), FALSE);
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(std::string(buffer.data()), kInitialName);
+  MSG m{};
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 6u);
   DestroyWindow(owner);
 }
 
