@@ -3,20 +3,32 @@
 // window's queue, to the first sample of the sound that follows in the mix, on SDL's disk
 // driver (real time, real clock) and on the offline device (the virtual clock, 16 ms frames).
 // The player runs in a child process of its own for each, as the program does: its loop passes
-// message dispatch, frame and Present.
+// message dispatch, frame, the wait for the frame's time and Present.
 //
-// Reported: "latency_ms", and "x_pass", that time as a multiple of one mix pass (10 ms). On a
-// device a timed start takes effect the schedule delay (40 ms) after its reading, plus the
-// time until the command's frame (the loop sleeps up to 15 ms in Present before it looks at
-// messages); a resume plays on at the delay too, so that paused sounds keep the chart's time.
+// On the disk driver the command arrives at any moment of the loop, mostly while it waits for
+// its frame's time: a thread writes to a descriptor the queue waits on, whose reader posts it,
+// and notes how far the device has mixed then; the time is counted from there. Offline it is
+// posted between two passes of the loop.
+//
+// Reported: "latency_ms" (the mean; "max_ms" the longest) and "x_pass", that time as a
+// multiple of one mix pass (10 ms). On a device a timed start takes effect the schedule delay
+// (11 ms) after its reading, less what the device had mixed ahead of the clock when the command
+// came (up to a pass), plus what it lags behind its line; a resume plays on at the delay too,
+// so that paused sounds keep the chart's time. Offline a sound starts at the pull after the
+// frame that fires it.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_globals.h"
@@ -26,6 +38,7 @@
 #include "app/window/messages.h"
 #include "platform/dsound/dsound_control.h"
 #include "platform/kernel32/clock.h"
+#include "platform/user32/message_queue_private.h"
 #include "platform/user32/user32.h"
 #include "platform/winmm/winmm.h"
 #include "playback/playback_state.h"
@@ -61,6 +74,7 @@ struct Rig {
     int quit = 0;
     DispatchPendingMessages(&quit);
     DrawFrame(&counter);
+    WaitForPresent(&quit);
     g_pDDraw->Present();
     if (output == Output::kOffline) {
       std::vector<std::int16_t> span(16 * 441 / 10 * 2);
@@ -96,8 +110,33 @@ void Post(Command command) {
   }
 }
 
-// In the child: ms from the command's post to the first loud sample after it; < 0 on failure.
-double MeasureInChild(Output output, Command command) {
+// A command that another thread brings at a moment of its choosing, as input or another
+// process's message comes: through a pipe the queue waits on.
+struct Arrival {
+  int fds[2] = {-1, -1};
+  Command command = Command::kSpaceResume;
+  std::atomic<std::uint64_t> mixedAtArrival{0};
+
+  static void Drain(void* context) {
+    Arrival& arrival = *static_cast<Arrival*>(context);
+    char byte;
+    while (read(arrival.fds[0], &byte, 1) == 1) Post(arrival.command);
+  }
+  // Sends the command `afterMs` from now while the loop runs for `ms`.
+  void During(Rig& rig, int afterMs, int ms) {
+    std::thread sender([this, afterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+      mixedAtArrival = DSoundFramesMixed(g_pDSound->pDS);
+      if (write(fds[1], "c", 1) != 1) mixedAtArrival = ~std::uint64_t{0};
+    });
+    rig.Passes(ms);
+    sender.join();
+  }
+};
+
+// In the child: ms from the command's arrival to the first loud sample after it; < 0 on failure.
+// `arrivalMs` places a disk driver's command that far into its wait.
+double MeasureInChild(Output output, Command command, int arrivalMs) {
   TempDir dir;
   dir.Write("tone.wav", ToneWave());
   const std::string chart = dir.Write("song.bme", kChart).string();
@@ -119,9 +158,19 @@ double MeasureInChild(Output output, Command command) {
     PostMessageA(g_hWnd, WM_KEYDOWN, VK_SPACE, 0);
     rig.Passes(300);  // paused: silence
   }
-  const std::uint64_t atPost = rig.FramesMixed();
-  Post(command);
-  rig.Passes(300);
+  std::uint64_t atPost = rig.FramesMixed();
+  if (output == Output::kOffline) {
+    Post(command);
+    rig.Passes(300);
+  } else {
+    Arrival arrival;
+    arrival.command = command;
+    if (pipe2(arrival.fds, O_NONBLOCK) != 0) return -1;
+    QueueAddSource(arrival.fds[0], Arrival::Drain, &arrival);
+    arrival.During(rig, arrivalMs, 300);
+    QueueRemoveSource(arrival.fds[0]);
+    atPost = arrival.mixedAtArrival;
+  }
   const std::vector<std::int16_t> mix = rig.Mix();
   for (std::size_t frame = atPost; frame < mix.size() / 2; ++frame) {
     if (std::abs(mix[frame * 2]) > kLoud) return static_cast<double>(frame - atPost) / kFramesPerMs;
@@ -131,13 +180,16 @@ double MeasureInChild(Output output, Command command) {
 
 void BM_CommandToSound(benchmark::State& state, Output output, Command command) {
   double total = 0;
+  double longest = 0;
+  int arrivalMs = 20;  // moves 3 ms on each time: the command comes at every point of a frame
   for (auto _ : state) {
+    arrivalMs += 3;
     int pipes[2];
     if (pipe(pipes) != 0) return state.SkipWithError("no pipe");
     const pid_t child = fork();
     if (child == 0) {
       close(pipes[0]);
-      const double ms = MeasureInChild(output, command);
+      const double ms = MeasureInChild(output, command, arrivalMs);
       _exit(write(pipes[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
     }
     close(pipes[1]);
@@ -147,15 +199,17 @@ void BM_CommandToSound(benchmark::State& state, Output output, Command command) 
     waitpid(child, nullptr, 0);
     if (ms < 0) return state.SkipWithError("no sound after the command");
     total += ms;
+    longest = std::max(longest, ms);
   }
   const double ms = total / static_cast<double>(state.iterations());
   state.counters["latency_ms"] = ms;
   state.counters["x_pass"] = ms / kPassMs;
+  state.counters["max_ms"] = longest;
 }
 
-BENCHMARK_CAPTURE(BM_CommandToSound, disk_space_resume, Output::kDisk, Command::kSpaceResume)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CommandToSound, disk_enter_restart, Output::kDisk, Command::kEnterRestart)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CommandToSound, disk_hand_over, Output::kDisk, Command::kHandOver)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CommandToSound, disk_space_resume, Output::kDisk, Command::kSpaceResume)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CommandToSound, disk_enter_restart, Output::kDisk, Command::kEnterRestart)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CommandToSound, disk_hand_over, Output::kDisk, Command::kHandOver)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommandToSound, offline_space_resume, Output::kOffline, Command::kSpaceResume)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommandToSound, offline_enter_restart, Output::kOffline, Command::kEnterRestart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommandToSound, offline_hand_over, Output::kOffline, Command::kHandOver)->Iterations(1)->Unit(benchmark::kMillisecond);

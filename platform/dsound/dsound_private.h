@@ -124,6 +124,7 @@ struct DSoundVoice {
   bool resumesAtStart = false;
   bool sounding = true;  // false before a timed start that begins the sound, and once it ended
   bool heldAtStop = false;  // a timed stop stopped it (rather than its end): a resume plays on
+  bool timed = false;       // started by a timed Play, not a plain one (the device's silence)
   std::uint64_t stopFrame = kNoFrame;
   DSoundVoice* prevPlaying = nullptr;  // the device's list of playing voices
   DSoundVoice* nextPlaying = nullptr;
@@ -152,7 +153,8 @@ struct DSoundDevice {
   bool hasLine = false;
   std::int64_t lineUs = 0;
   std::uint64_t lineFrame = 0;
-  std::uint64_t lastTimedFrame = 0;  // mixedFrames at the latest timed start or stop
+  std::uint64_t lastTimedFrame = 0;       // mixedFrames at the latest timed start or stop
+  std::uint64_t lastTimedSoundFrame = 0;  // mixedFrames after the latest pass with a timed voice
 
   // The interface objects' constructors are private to this struct.
   static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);

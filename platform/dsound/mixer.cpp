@@ -135,13 +135,16 @@ void ClipTo16Bits(const float* sums, std::int16_t* out, std::size_t count) {
 void MixPass(DSoundDevice* device, std::int16_t* interleaved, std::size_t frames) {
   float* sums = device->mixSamples;
   std::fill(sums, sums + frames * kDeviceChannels, 0.0f);
+  bool timedSound = false;
   for (DSoundVoice* voice = device->playingHead; voice != nullptr;) {
     DSoundVoice* next = voice->nextPlaying;  // read first: a voice that ends leaves the list
+    timedSound = timedSound || voice->timed;
     MixVoice(voice, sums, frames, device->mixedFrames, RunOf(next, frames));
     voice = next;
   }
   ClipTo16Bits(sums, interleaved, frames * kDeviceChannels);
   device->mixedFrames += frames;
+  if (timedSound) device->lastTimedSoundFrame = device->mixedFrames;
 }
 
 }  // namespace

@@ -16,13 +16,16 @@ namespace {
 
 constexpr std::int64_t kUsPerSecond = 1000000;
 // A device that mixes ahead of its line would start timed sounds late, as the schedule delay
-// leaves no margin for it (kCardScheduleDelayMs): it gets a new line once it is ahead at all. One that falls behind only makes
-// them later than the delay, by as much as it is behind, which it may be by this much. A new
-// line moves the timed sounds after it against those before, so while sounds are timed a line
-// is kept within these limits; once none has been for a while, the line follows the device.
+// leaves no margin for it (kCardScheduleDelayMs): it gets a new line once it is ahead at all.
+// One that falls behind only makes them later than the delay, by as much as it is behind, which
+// it may be by this much. A new line moves the timed sounds after it against those before, so
+// while sounds are timed a line is kept within these limits; once none has been for a while, or
+// no timed sound has played for a shorter while (a pause, a wait for a command: what follows
+// keeps no time with what went before), the line follows the device.
 constexpr std::int64_t kAheadLimitFrames = 0;
 constexpr std::int64_t kBehindLimitFrames = kDeviceRateHz * 200 / 1000;
 constexpr std::int64_t kQuietFrames = kDeviceRateHz;             // a second without a timed call
+constexpr std::int64_t kIdleFrames = kDeviceRateHz / 10;         // 100 ms with no timed sound
 constexpr std::int64_t kQuietDriftFrames = kDeviceRateHz / 1000;  // a millisecond
 
 // Frames in `us` microseconds, to the nearest (x / d rounded, for d > 0 and any x).
@@ -89,13 +92,16 @@ void DSoundFollowClock(DSoundDevice* device, std::int64_t passUs) {
   }
   const std::int64_t onLine = static_cast<std::int64_t>(device->lineFrame) + FramesIn(passUs - device->lineUs);
   const std::int64_t ahead = static_cast<std::int64_t>(device->mixedFrames) - onLine;
-  const bool quiet = static_cast<std::int64_t>(device->mixedFrames - device->lastTimedFrame) > kQuietFrames;
+  const bool idle = static_cast<std::int64_t>(device->mixedFrames - device->lastTimedSoundFrame) > kIdleFrames;
+  const bool quiet =
+      idle || static_cast<std::int64_t>(device->mixedFrames - device->lastTimedFrame) > kQuietFrames;
   if (ahead > kAheadLimitFrames || ahead < -kBehindLimitFrames || (quiet && std::abs(ahead) > kQuietDriftFrames)) {
     DrawLine(device, passUs);
   }
 }
 
 void DSoundClearSchedule(DSoundVoice* voice) {
+  voice->timed = false;
   voice->pendingStarts = 0;
   voice->resumesAtStart = false;
   voice->sounding = true;
@@ -110,6 +116,7 @@ HRESULT DSoundBufferPlayAt(IDirectSoundBuffer* buffer, DWORD flags, DWORD tickMs
   std::lock_guard<std::mutex> hold(voice->device->mixLock);
   voice->looping = (flags & DSBPLAY_LOOPING) != 0;
   voice->stopFrame = kNoFrame;
+  voice->timed = true;
   if (voice->playing && !fromStart) return DS_OK;  // a pause whose stop is still to come: it plays on
   if (!voice->playing && !fromStart && !voice->heldAtStop) return DS_OK;  // it ended before its stop
   voice->heldAtStop = false;
