@@ -36,6 +36,7 @@ std::size_t DeviceFrameAt(const DSoundVoice& voice, DWORD ownBytes) {
 
 // Whether [block, block + bytes) lies within the buffer's own bytes.
 bool InBuffer(const DSoundVoice& voice, const void* block, DWORD bytes) {
+  if (voice.ownSamples == nullptr) return false;
   const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(voice.OwnBytes());
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
   return block != nullptr && at >= begin && at - begin <= voice.sizeBytes &&
@@ -148,9 +149,6 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
   voice->format = *desc.lpwfxFormat;
   voice->format.cbSize = 0;
   voice->sizeBytes = RoundUpToBlock(desc.dwBufferBytes, voice->format.nBlockAlign);
-  auto* samples = static_cast<std::int16_t*>(std::calloc((voice->sizeBytes + 1) / 2, sizeof(std::int16_t)));
-  if (samples == nullptr) return DSERR_OUTOFMEMORY;
-  voice->ownSamples.reset(samples, FreeOwnSamples());
   voice->ownFrames = voice->sizeBytes / voice->format.nBlockAlign;
   voice->deviceFrames = DSoundDeviceFramesFor(voice->ownFrames, voice->format.nSamplesPerSec);
   const HRESULT published = Publish(std::move(voice), out);
@@ -158,9 +156,19 @@ HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, ID
   return published;
 }
 
+HRESULT DSoundHaveOwnSamples(DSoundVoice* voice) {
+  if (voice->ownSamples != nullptr) return DS_OK;
+  auto* samples = static_cast<std::int16_t*>(std::calloc((voice->sizeBytes + 1) / 2, sizeof(std::int16_t)));
+  if (samples == nullptr) return DSERR_OUTOFMEMORY;
+  voice->ownSamples.reset(samples, FreeOwnSamples());
+  return DS_OK;
+}
+
 // The mixer of the duplicate reads what the original's reads, so a sound shared by many
 // buffers is held and converted once.
-HRESULT DSoundDuplicateSecondary(const DSoundVoice& original, IDirectSoundBuffer** out) {
+HRESULT DSoundDuplicateSecondary(DSoundVoice& original, IDirectSoundBuffer** out) {
+  const HRESULT had = DSoundHaveOwnSamples(&original);
+  if (FAILED(had)) return had;
   std::unique_ptr<DSoundVoice> voice = NewVoice(original.device, original.capsFlags);
   if (voice == nullptr) return DSERR_OUTOFMEMORY;
   voice->format = original.format;
@@ -205,6 +213,9 @@ HRESULT IDirectSoundBuffer::Lock(DWORD offsetBytes, DWORD bytes, LPVOID* block1,
   if (DSoundTakeFailure(DSoundCall::kLock, &injected)) return injected;
   const HRESULT takenBack = TakeBackOwnBytes(voice);
   if (FAILED(takenBack)) return takenBack;
+  const HRESULT had = DSoundHaveOwnSamples(voice);
+  if (FAILED(had)) return had;
+  voice->madeCopy.reset();
 
   const DWORD firstBytes = std::min(bytes, voice->sizeBytes - offsetBytes);
   const bool wraps = firstBytes < bytes && block2 != nullptr;
@@ -227,6 +238,10 @@ HRESULT IDirectSoundBuffer::Unlock(LPVOID block1, DWORD block1Bytes, LPVOID bloc
 
   if (DSoundIsDeviceFormat(voice->format)) {
     HandToMixer(voice, nullptr);
+    return DS_OK;
+  }
+  if (voice->madeCopy != nullptr) {
+    HandToMixer(voice, std::move(voice->madeCopy));
     return DS_OK;
   }
   std::unique_ptr<std::int16_t[]> converted;
@@ -324,14 +339,16 @@ HRESULT IDirectSoundBuffer::SetFormat(const WAVEFORMATEX* format) {
 }
 
 // The bytes replaced may be lent to the mixer, which gets a copy of them first, as at Lock.
-HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes) {
+HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes, void* deviceCopy) {
   if (buffer == nullptr || block == nullptr) return DSERR_INVALIDPARAM;
   DSoundVoice* voice = buffer->voice_;
   if (voice->primary || blockBytes != voice->sizeBytes) return DSERR_INVALIDPARAM;
+  if (deviceCopy != nullptr && DSoundIsDeviceFormat(voice->format)) return DSERR_INVALIDPARAM;
   if (voice->SharesSamples()) return DSERR_INVALIDCALL;
   const HRESULT takenBack = TakeBackOwnBytes(voice);
   if (FAILED(takenBack)) return takenBack;
   voice->ownSamples.reset(static_cast<std::int16_t*>(block), FreeOwnSamples());
+  voice->madeCopy.reset(static_cast<std::int16_t*>(deviceCopy));
   return DS_OK;
 }
 

@@ -55,8 +55,10 @@ void DSoundCountBuffers(int change) { g_liveBuffers += change; }
 
 HRESULT DSoundReadBufferBytes(IDirectSoundBuffer* buffer, const BYTE** bytes, DWORD* size) {
   if (buffer == nullptr || bytes == nullptr || size == nullptr) return DSERR_INVALIDPARAM;
-  const DSoundVoice* voice = DSoundDevice::VoiceOf(buffer);
+  DSoundVoice* voice = DSoundDevice::VoiceOf(buffer);
   if (voice->primary) return DSERR_INVALIDPARAM;
+  const HRESULT had = DSoundHaveOwnSamples(voice);
+  if (FAILED(had)) return had;
   *bytes = voice->OwnBytes();
   *size = voice->sizeBytes;
   return DS_OK;

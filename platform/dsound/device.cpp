@@ -83,7 +83,7 @@ HRESULT IDirectSound::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirect
   if (duplicate == nullptr) return DSERR_INVALIDPARAM;
   *duplicate = nullptr;
   if (original == nullptr) return DSERR_INVALIDPARAM;
-  const DSoundVoice* voice = DSoundDevice::VoiceOf(original);
+  DSoundVoice* voice = DSoundDevice::VoiceOf(original);
   if (voice->device != device_) return DSERR_INVALIDPARAM;
   if (voice->primary) return DSERR_INVALIDCALL;
   return DSoundDuplicateSecondary(*voice, duplicate);

@@ -26,6 +26,8 @@
 //   DSoundBufferTakeBytes   a locked secondary buffer takes a block of the C heap as its bytes,
 //                           where its caller would otherwise copy that block into the locked
 //                           bytes and free it
+//   DSoundMakeDeviceCopy    the conversion Unlock makes for the mixer, made beforehand on any
+//                           thread, for DSoundBufferTakeBytes to hand over with the bytes
 //   DSoundBufferPlayAt,     a start or stop given the timer reading (timeGetTime) it belongs
 //   DSoundBufferStopAt      to, which takes effect on the device's frame for that reading, a
 //                           constant delay later (DSoundScheduleDelayMs), so that sounds timed
@@ -123,7 +125,7 @@ class IDirectSoundBuffer {
 
  private:
   friend struct DSoundDevice;
-  friend HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer*, void*, DWORD);
+  friend HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer*, void*, DWORD, void*);
   friend HRESULT DSoundBufferPlayAt(IDirectSoundBuffer*, DWORD, DWORD, BOOL);
   friend HRESULT DSoundBufferStopAt(IDirectSoundBuffer*, DWORD);
   IDirectSoundBuffer() = default;
@@ -154,12 +156,23 @@ class IDirectSound {
 // The default device when `device` is null. DSERR_NODRIVER when no output can be opened.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer);
 
-// Between a Lock of the whole buffer and its Unlock: `block`, from std::malloc and exactly the
-// buffer's size, becomes the buffer's bytes, and so the locked block that Unlock is to be given;
-// the bytes it replaces are freed. DSERR_INVALIDPARAM for a null block, another size or the
-// primary buffer, DSERR_INVALIDCALL while a duplicate shares the bytes; the block then stays
-// the caller's.
-HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes);
+// Between a Lock of the whole buffer and its Unlock, or before the buffer's first Lock: `block`,
+// from std::malloc and exactly the buffer's size, becomes the buffer's bytes, and so the block
+// that Unlock is to be given; the bytes it replaces are freed. A buffer created and handed its
+// bytes before any Lock never allocates bytes of its own. `deviceCopy`, when given, is
+// DSoundMakeDeviceCopy's copy of `block`, which the next Unlock hands to the mixer instead of
+// converting the bytes again (so nothing may write them before it). DSERR_INVALIDPARAM for a
+// null block, another size, the primary buffer or a copy for a buffer in the device format,
+// DSERR_INVALIDCALL while a duplicate shares the bytes; block and copy then stay the caller's.
+HRESULT DSoundBufferTakeBytes(IDirectSoundBuffer* buffer, void* block, DWORD blockBytes, void* deviceCopy = nullptr);
+
+// What Unlock would make of `size` bytes (whole blocks) of `format` for the mixer, made on any
+// thread and without a buffer: *copy is the converted copy, null when the format is the
+// device's own (44,100 Hz, 16-bit stereo), which the mixer reads as it is. A copy no buffer
+// took is freed with DSoundFreeDeviceCopy. DSERR_BADFORMAT and DSERR_INVALIDPARAM as for
+// CreateSoundBuffer's format, DSERR_INVALIDPARAM for null pointers or a partial block.
+HRESULT DSoundMakeDeviceCopy(const WAVEFORMATEX* format, const void* bytes, DWORD size, void** copy);
+void DSoundFreeDeviceCopy(void* copy);
 
 // Play as Play(0, 0, flags) does, but on the device frame that the timer reading `tickMs` falls
 // on, DSoundScheduleDelayMs later (or at the next mix pass, when that frame is mixed already).

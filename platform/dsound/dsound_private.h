@@ -81,9 +81,10 @@ extern const DSoundBackend kOfflineCardBackend;  // offline_output.cpp
 // In the order they are tried, ended by a null.
 extern const DSoundBackend* const kDSoundBackends[];
 
-// A secondary buffer's own samples come from calloc: fresh memory arrives zeroed without a pass
-// over it, which matters for the many large buffers a chart creates at load. A block a caller
-// hands over (DSoundBufferTakeBytes) is of the same C heap. A buffer and its duplicates
+// A secondary buffer's own samples come from calloc, at its first Lock (or whatever else first
+// reads them): fresh memory arrives zeroed without a pass over it, and a buffer that is handed
+// its bytes before it is locked (DSoundBufferTakeBytes) never has any of its own. A block a
+// caller hands over is of the same C heap. A buffer and its duplicates
 // (DuplicateSoundBuffer) share their own samples and the mixer's copy; while they do, none of
 // them may be written.
 struct FreeOwnSamples {
@@ -102,8 +103,12 @@ struct DSoundVoice {
   WAVEFORMATEX format{};  // own format (secondary buffers)
   DWORD sizeBytes = 0;    // own size, a whole number of blocks
   // Own data, sizeBytes long, held as 16-bit samples so that the mixer may read a buffer in the
-  // device format in place. Shared with the voice's duplicates.
+  // device format in place; null until first needed (DSoundHaveOwnSamples). Shared with the
+  // voice's duplicates.
   OwnSamples ownSamples;
+  // The device copy of the bytes handed over with it (DSoundBufferTakeBytes), for the next
+  // Unlock; interface thread only.
+  std::unique_ptr<std::int16_t[]> madeCopy;
   std::size_t ownFrames = 0;
   std::size_t deviceFrames = 0;  // length in the device format; fixed at creation, >= 1
   bool ownLent = false;          // deviceSamples is ownSamples; interface thread only
@@ -171,7 +176,10 @@ void DSoundDeviceDrop(DSoundDevice* device);
 HRESULT DSoundCreatePrimary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
 HRESULT DSoundCreateSecondary(DSoundDevice* device, const DSBUFFERDESC& desc, IDirectSoundBuffer** out);
 // A secondary buffer of the same device sharing `original`'s samples; stopped at position 0.
-HRESULT DSoundDuplicateSecondary(const DSoundVoice& original, IDirectSoundBuffer** out);
+HRESULT DSoundDuplicateSecondary(DSoundVoice& original, IDirectSoundBuffer** out);
+
+// buffer.cpp: allocates the own samples, zeroed, if the voice has none yet.
+HRESULT DSoundHaveOwnSamples(DSoundVoice* voice);
 
 // format.cpp
 HRESULT DSoundCheckPcmFormat(const WAVEFORMATEX& format);

@@ -42,28 +42,38 @@ void SpreadToStereoInPlace(std::int16_t* samples, std::size_t frames) {
   for (std::size_t i = frames; i-- > 0;) samples[2 * i] = samples[2 * i + 1] = samples[i];
 }
 
+// What a conversion reads: a buffer's own bytes in its format, and its lengths in own and
+// device frames.
+struct OwnSound {
+  const WAVEFORMATEX& format;
+  const BYTE* bytes;
+  std::size_t ownFrames;
+  std::size_t deviceFrames;
+  const std::int16_t* Samples16() const { return reinterpret_cast<const std::int16_t*>(bytes); }
+};
+
 // At the device rate a buffer has as many device frames as own ones, so each own frame goes
 // straight to its device frame. 16-bit stereo never comes here: the mixer reads it as it is.
-void ConvertAtDeviceRate(const DSoundVoice& voice, std::int16_t* out) {
-  if (voice.format.wBitsPerSample == 16) {
-    SpreadToStereo(voice.ownSamples.get(), voice.ownFrames, out);
-  } else if (voice.format.nChannels == 1) {
-    SpreadToStereo(voice.OwnBytes(), voice.ownFrames, out);
+void ConvertAtDeviceRate(const OwnSound& own, std::int16_t* out) {
+  if (own.format.wBitsPerSample == 16) {
+    SpreadToStereo(own.Samples16(), own.ownFrames, out);
+  } else if (own.format.nChannels == 1) {
+    SpreadToStereo(own.bytes, own.ownFrames, out);
   } else {
-    Widen(voice.OwnBytes(), voice.ownFrames * kDeviceChannels, out);
+    Widen(own.bytes, own.ownFrames * kDeviceChannels, out);
   }
 }
 
 // Writes deviceFrames frames of the buffer's own channels from the start of `out`. soxr reads
 // 16-bit samples in place; 8-bit ones are widened first.
-HRESULT Resample(const DSoundVoice& voice, std::int16_t* out) {
-  const unsigned channels = voice.format.nChannels;
+HRESULT Resample(const OwnSound& own, std::int16_t* out) {
+  const unsigned channels = own.format.nChannels;
   Samples widened;
-  const std::int16_t* in = voice.ownSamples.get();
-  if (voice.format.wBitsPerSample == 8) {
-    widened = NewSamples(voice.ownFrames * channels);
+  const std::int16_t* in = own.Samples16();
+  if (own.format.wBitsPerSample == 8) {
+    widened = NewSamples(own.ownFrames * channels);
     if (widened == nullptr) return DSERR_OUTOFMEMORY;
-    Widen(voice.OwnBytes(), voice.ownFrames * channels, widened.get());
+    Widen(own.bytes, own.ownFrames * channels, widened.get());
     in = widened.get();
   }
   // No dither: its noise is seeded at random, and the same buffer must always mix the same.
@@ -72,10 +82,24 @@ HRESULT Resample(const DSoundVoice& voice, std::int16_t* out) {
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   std::size_t usedFrames = 0;
   std::size_t madeFrames = 0;
-  const soxr_error_t error = soxr_oneshot(voice.format.nSamplesPerSec, kDeviceRateHz, channels, in, voice.ownFrames,
-                                          &usedFrames, out, voice.deviceFrames, &madeFrames, &io, &quality, nullptr);
+  const soxr_error_t error = soxr_oneshot(own.format.nSamplesPerSec, kDeviceRateHz, channels, in, own.ownFrames,
+                                          &usedFrames, out, own.deviceFrames, &madeFrames, &io, &quality, nullptr);
   if (error != nullptr) return DSERR_GENERIC;
-  std::fill(out + madeFrames * channels, out + voice.deviceFrames * channels, std::int16_t{0});
+  std::fill(out + madeFrames * channels, out + own.deviceFrames * channels, std::int16_t{0});
+  return DS_OK;
+}
+
+HRESULT ConvertOwnSound(const OwnSound& own, Samples* samples) {
+  Samples converted = NewSamples(own.deviceFrames * kDeviceChannels);
+  if (converted == nullptr) return DSERR_OUTOFMEMORY;
+  if (own.format.nSamplesPerSec == kDeviceRateHz) {
+    ConvertAtDeviceRate(own, converted.get());
+  } else {
+    const HRESULT result = Resample(own, converted.get());
+    if (FAILED(result)) return result;
+    if (own.format.nChannels == 1) SpreadToStereoInPlace(converted.get(), own.deviceFrames);
+  }
+  *samples = std::move(converted);
   return DS_OK;
 }
 
@@ -111,15 +135,25 @@ std::size_t DSoundDeviceFramesFor(std::size_t ownFrames, std::uint32_t rateHz) {
 // One block, written once: at the device rate straight from the own bytes; otherwise resampled
 // into it (mono into its first half, then spread to stereo there).
 HRESULT DSoundConvertToDevice(const DSoundVoice& voice, Samples* samples) {
-  Samples converted = NewSamples(voice.deviceFrames * kDeviceChannels);
-  if (converted == nullptr) return DSERR_OUTOFMEMORY;
-  if (voice.format.nSamplesPerSec == kDeviceRateHz) {
-    ConvertAtDeviceRate(voice, converted.get());
-  } else {
-    const HRESULT result = Resample(voice, converted.get());
-    if (FAILED(result)) return result;
-    if (voice.format.nChannels == 1) SpreadToStereoInPlace(converted.get(), voice.deviceFrames);
-  }
-  *samples = std::move(converted);
-  return DS_OK;
+  return ConvertOwnSound({voice.format, voice.OwnBytes(), voice.ownFrames, voice.deviceFrames}, samples);
 }
+
+// The same conversion as a buffer of `bytes` bytes would make at Unlock: as many own frames,
+// the same device frames.
+HRESULT DSoundMakeDeviceCopy(const WAVEFORMATEX* format, const void* bytes, DWORD size, void** copy) {
+  if (format == nullptr || bytes == nullptr || copy == nullptr) return DSERR_INVALIDPARAM;
+  *copy = nullptr;
+  const HRESULT formatChecked = DSoundCheckPcmFormat(*format);
+  if (FAILED(formatChecked)) return formatChecked;
+  if (size < format->nBlockAlign || size % format->nBlockAlign != 0) return DSERR_INVALIDPARAM;
+  if (DSoundIsDeviceFormat(*format)) return DS_OK;
+  const std::size_t ownFrames = size / format->nBlockAlign;
+  Samples converted;
+  const HRESULT result = ConvertOwnSound(
+      {*format, static_cast<const BYTE*>(bytes), ownFrames, DSoundDeviceFramesFor(ownFrames, format->nSamplesPerSec)},
+      &converted);
+  if (SUCCEEDED(result)) *copy = converted.release();
+  return result;
+}
+
+void DSoundFreeDeviceCopy(void* copy) { delete[] static_cast<std::int16_t*>(copy); }

@@ -153,6 +153,45 @@ TEST_F(Playback, WhatIsWrittenPlaysOnlyFromUnlock) {
   }
 }
 
+// A buffer handed its bytes before any Lock, with the device copy made beforehand, plays what one written through Lock and converted at Unlock plays; it never has bytes
+// of its own, and Lock then hands out the taken block.
+TEST_F(Playback, ADeviceCopyMadeBeforehandPlaysAsUnlocksOwn) {
+  std::vector<BYTE> noise(8820);
+  std::uint32_t seed = 7;
+  for (BYTE& b : noise) b = static_cast<BYTE>((seed = seed * 1664525u + 1013904223u) >> 24);
+  const WAVEFORMATEX formats[] = {PcmFormat(44100, 1, 16), PcmFormat(22050, 1, 8), PcmFormat(22050, 2, 16),
+                                  PcmFormat(11025, 2, 8), PcmFormat(44100, 2, 16)};
+  for (WAVEFORMATEX format : formats) {
+    SCOPED_TRACE(std::to_string(format.nSamplesPerSec) + "/" + std::to_string(format.nChannels) + "/" +
+                 std::to_string(format.wBitsPerSample));
+    IDirectSoundBuffer* written = Buffer(format, noise);
+    ASSERT_EQ(written->Play(0, 0, 0), DS_OK);
+    const std::vector<std::int16_t> heard = Pull(4410);
+    ASSERT_EQ(written->Stop(), DS_OK);
+
+    void* block = std::malloc(noise.size());
+    std::memcpy(block, noise.data(), noise.size());
+    void* copy = nullptr;
+    ASSERT_EQ(DSoundMakeDeviceCopy(&format, block, static_cast<DWORD>(noise.size()), &copy), DS_OK);
+    EXPECT_EQ(copy == nullptr, format.nSamplesPerSec == 44100 && format.nChannels == 2 && format.wBitsPerSample == 16)
+        << "no copy for the device's own format";
+    DSBUFFERDESC desc = SecondaryDesc(&format, static_cast<DWORD>(noise.size()));
+    IDirectSoundBuffer* taking = nullptr;
+    ASSERT_EQ(sound_->CreateSoundBuffer(&desc, &taking, nullptr), DS_OK);
+    buffers_.push_back(taking);
+    ASSERT_EQ(DSoundBufferTakeBytes(taking, block, static_cast<DWORD>(noise.size()), copy), DS_OK);
+    ASSERT_EQ(taking->Unlock(block, static_cast<DWORD>(noise.size()), nullptr, 0), DS_OK);
+    ASSERT_EQ(taking->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(Pull(4410), heard);
+    LPVOID locked = nullptr;
+    DWORD lockedBytes = 0;
+    ASSERT_EQ(taking->Lock(0, 0, &locked, &lockedBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    EXPECT_EQ(locked, block);
+    ASSERT_EQ(taking->Unlock(locked, lockedBytes, nullptr, 0), DS_OK);
+    ASSERT_EQ(taking->Stop(), DS_OK);
+  }
+}
+
 TEST_F(Playback, AtTheDeviceRateEachFrameBecomesOneDeviceFrame) {
   const struct Case {
     const char* what;
