@@ -33,8 +33,8 @@ bool ResizeHeapBlock(HeapBlock& block, std::size_t bytes) {
 }
 
 // At least one byte, so that an empty data chunk is a block too.
-bool AllocateData(CDSBuffer& sound, HeapBlock memory) {
-  sound.pData = memory != nullptr ? memory.release() : static_cast<BYTE*>(std::malloc(std::max<DWORD>(sound.nSrcBytes, 1)));
+bool AllocateData(CDSBuffer& sound) {
+  sound.pData = static_cast<BYTE*>(std::malloc(std::max<DWORD>(sound.nSrcBytes, 1)));
   sound.nDataBytes = sound.pData != nullptr ? sound.nSrcBytes : 0;
   return sound.pData != nullptr;
 }

@@ -27,10 +27,9 @@ void FillSilence(const WAVEFORMATEX& format, void* block, DWORD bytes);
 HRESULT LockWholeBuffer(IDirectSoundBuffer* buffer, DWORD bytes, LPVOID* block1, DWORD* block1Bytes,
                         LPVOID* block2, DWORD* block2Bytes);
 
-// Allocates nSrcBytes at pData (std::malloc, uninitialised), or takes `memory` when given (at
-// least that long), and sets nDataBytes to match; false, with pData null, when the heap has no
-// room.
-bool AllocateData(CDSBuffer& sound, HeapBlock memory = nullptr);
+// Allocates nSrcBytes at pData (std::malloc, uninitialised) and sets nDataBytes to match; false,
+// with pData null, when the heap has no room.
+bool AllocateData(CDSBuffer& sound);
 
 // Free pData or pSrcFormat, and null the field.
 void FreeData(CDSBuffer& sound);

@@ -57,7 +57,7 @@ void DebugLogHold::Write() {
 }
 
 int DebugLog(const char* format, ...) {
-  if (t_muted) return 1;
+  if (t_muted && t_recorder == nullptr) return 1;
   char line[kDebugLogLineChars + 1];
   va_list args;
   va_start(args, format);
@@ -68,7 +68,7 @@ int DebugLog(const char* format, ...) {
     return 1;
   }
   if (t_recorder != nullptr) t_recorder->lines_.emplace_back(line);
-  OutputDebugStringA(line);
+  if (!t_muted) OutputDebugStringA(line);
   return 1;
 }
 

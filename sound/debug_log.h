@@ -17,8 +17,9 @@ int DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes "HRESULT->" and the DirectSound name of the result, or "UnknownError".
 void LogDSResult(HRESULT result);
 
-// Silences DebugLog on the thread that makes it, for its lifetime: work done ahead on another
-// thread for a load that the loading thread then runs again, with its log lines, in order.
+// Silences DebugLog on the thread that makes it, for its lifetime; a recorder alive there still
+// keeps the lines: a load made ahead on another thread, whose lines the loading thread writes
+// when it takes the load.
 class DebugLogMute {
  public:
   DebugLogMute();

@@ -1,77 +1,61 @@
-// A sound file's costly decode, made on a worker thread ahead of the loading thread, and the
-// loaders' decode steps that make it (on the worker) or take it (on the loading thread).
+// A sound file's whole load, made on a worker thread ahead of the loading thread, which then
+// only adopts it.
 //
-// The worker runs the very loaders on a CDSBuffer of its own, with the log muted and without a
-// sound buffer: the steps that would create and lock one only size the block. The first decode
-// step that succeeds is recorded, with the bytes it read (the encoded data and the format
-// record), and ends the worker's run. The loading thread then loads the sound as it always
-// does; its decode step takes the recorded result only when it is about to decode the very
-// same bytes into a block of the very same size, and otherwise decodes itself. So a result
-// made ahead changes nothing that the load leaves or logs; it only saves the decoding. A block
-// made ahead becomes the buffer's bytes as it is (BufferFill::FillFrom), so the worker, not
-// the loading thread, is the one that writes the buffer's memory first.
+// The worker runs the very loaders on a CDSBuffer of its own, without a device: the buffer
+// steps (BufferFill) size the buffer and fill a block of the C heap instead of a sound buffer,
+// and its Unlock makes the mixer's device-format copy of that block (DSoundMakeDeviceCopy).
+// The log lines are recorded. Only a load that succeeded on a file whose snapshot was settled
+// before it and the same after it is kept (FileSnapshot): the bytes are then those of the
+// file as it is, and a load on the loading thread would have made the same of them.
+//
+// Adopting it, the loading thread writes the recorded lines and makes the buffer as the loader
+// would (CreateDSB, with its lines on failure), which takes the block and its device copy as
+// they are: no byte of the sound is read, copied or first written on the loading thread. A
+// load that failed, or a file that changed or was too fresh, is left to the loading thread,
+// which loads it as always.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/msacm32/sound_file_decoder.h"
+#include "platform/dsound/dsound.h"
+#include "platform/kernel32/file_names.h"
 #include "platform/windows_types.h"
 #include "sound/buffer_access.h"
-#include "sound/buffer_fill.h"
 #include "sound/sound_buffer.h"
 
-struct DecodedAhead {
-  DecodedAhead() = default;
-  ~DecodedAhead();  // closes a decoder nobody took
-  DecodedAhead(const DecodedAhead&) = delete;
-  DecodedAhead& operator=(const DecodedAhead&) = delete;
-
-  bool bRecording = false;  // set on the worker while it runs the loaders
-  bool bRecorded = false;
-  bool bDone = false;  // the worker's run came to a decode step, recorded or left to the loading thread
-  std::int32_t nKind = kSoundKindNone;  // the loader whose step was recorded
-  std::vector<BYTE> source;             // the encoded bytes it decoded
-  std::vector<BYTE> format;             // the format record that configured the decoder
-  HeapBlock block;                      // WAV and XA: the whole buffer block after the decode
-  DWORD blockBytes = 0;
-  HeapBlock data;                        // a copy left to the loading thread: memory for its read
-  DWORD dataBytes = 0;
-  HSOUNDFILEDECODER hDecoder = nullptr;  // other formats: the opened decoder, owned until taken
-  WAVEFORMATEX wfxPcm = {};              // other formats: the PCM format the decoder gave
+struct FreeDeviceCopy {
+  void operator()(void* copy) const { DSoundFreeDeviceCopy(copy); }
 };
+using DeviceCopy = std::unique_ptr<void, FreeDeviceCopy>;
 
-// What a decode step reads: the loader's kind, the encoded bytes and the format record.
-struct DecodeInput {
-  std::int32_t nKind;
-  const BYTE* source;
-  DWORD sourceBytes;
-  const void* format;
-  std::size_t formatBytes;
+struct DecodedAhead {
+  bool bRecording = false;  // set on the worker while it runs the loaders
+  bool bCreated = false;    // the worker's load came as far as making its buffer
+  bool bLoaded = false;     // the worker's load is kept, for the loading thread to adopt
+
+  // What a load leaves in the slot. The block is the buffer's bytes (nBufferBytes), silence
+  // after the sound; the device copy is null for a sound in the device format.
+  std::string fileName;
+  std::int32_t nKind = kSoundKindNone;
+  WAVEFORMATEX wfxPcm = {};
+  DWORD nSrcBytes = 0;
+  DWORD nPcmBytes = 0;
+  HeapBlock block;
+  DWORD blockBytes = 0;
+  DeviceCopy deviceCopy;
+  std::vector<std::string> logged;
+  FileIdentity file;  // the file as it was loaded
 };
 
 // True while the loaders run on a worker: no sound buffer is made or locked.
 inline bool IsDecodingAhead(const CDSBuffer& sound) { return sound.pAhead != nullptr && sound.pAhead->bRecording; }
 
-// The WAV and XA step: the locked block of `fill` is silenced, or filled whole from the decode
-// made ahead; `decode` writes into the silenced block and returns false on failure (having
-// logged it). Ahead, there is no block yet: one is made, and the step returns false so that
-// the worker's run ends.
-bool DecodeIntoBlock(CDSBuffer& sound, const DecodeInput& input, BufferFill& fill,
-                     const std::function<bool(BYTE* block)>& decode);
+// The worker's run: `name` loaded into `ahead`, which keeps it (bLoaded) or nothing.
+void LoadAhead(const std::string& name, DecodedAhead& ahead);
 
-// A decode that only copies the source is not made ahead: the loading thread takes the source
-// it reads as the buffer's bytes, so a copy made ahead would only cost it a comparison. Ahead,
-// such a step ends the worker's run before the source is read (true then), and leaves memory
-// for the loading thread to read the source into: as long as the source and the buffer, and
-// already written once, so that the loading thread finds its pages in place.
-bool LeavesCopyToLoadingThread(CDSBuffer& sound, bool copiesSource);
-
-// The memory left for this sound's read of nSrcBytes of data, if any (else null).
-HeapBlock TakeMemoryForData(CDSBuffer& sound);
-
-// The other-format step, SoundFileDecodeOpen as the loader calls it. Ahead, a successful open is
-// kept for the loading thread and the step reports ACMERR_NOTPOSSIBLE to end the worker's run.
-MMRESULT OpenSoundFileDecoder(CDSBuffer& sound, const DecodeInput& input, HSOUNDFILEDECODER* decoder,
-                              WAVEFORMATEX* pcmFormat);
+// The slot `sound` (Term first) as its own load would leave it, from a load kept ahead; the
+// load's result (0 or 1).
+int AdoptLoadedAhead(CDSBuffer& sound, DecodedAhead& ahead);

@@ -12,7 +12,6 @@
 #include "sound/buffer_access.h"
 #include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
-#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 
 namespace {
@@ -66,8 +65,7 @@ bool OtherFormatLoad::ReadFile() {
 // The decoder holds the whole PCM from here on, so the encoded file is freed at once.
 bool OtherFormatLoad::OpenDecoder() {
   HSOUNDFILEDECODER opened = nullptr;
-  const DecodeInput input = {kSoundKindOther, s_.pData, s_.nDataBytes, nullptr, 0};
-  const MMRESULT result = OpenSoundFileDecoder(s_, input, &opened, &s_.wfxPcm);
+  const MMRESULT result = SoundFileDecodeOpen(&opened, s_.pData, s_.nDataBytes, &s_.wfxPcm);
   FreeData(s_);
   if (result == MMSYSERR_NOERROR) {
     s_.hDecoder = opened;

@@ -85,7 +85,7 @@ class CDSBuffer {
   DWORD nSrcBytes;              // declared size of the encoded data, in bytes
   DWORD nPcmBytes;              // PCM bytes the converter predicts for the whole encoded data
   std::int32_t nKind;           // kSoundKind*: set by the loaders, never reset
-  DecodedAhead* pAhead;         // the decode made ahead for this load (decode_ahead.h); not owned
+  DecodedAhead* pAhead;         // on a worker, the load being made ahead (decode_ahead.h); not owned
 };
 
 // The file that Load opens for the name `name`: the name itself, or, when it names no file, the

@@ -36,9 +36,9 @@ int CDSBuffer::Load() {
   if (LoadXA() == 0) return 0;
   DebugLogHold wavLines;
   const int wav = LoadWav();
-  // A WAV file that failed part-way keeps the buffer it made; it can still be played. On a
-  // worker, a run that came to a decode step has done what it was for.
-  if (wav == 0 || pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bDone)) {
+  // A WAV file that failed part-way keeps the buffer it made (on a worker, would have made);
+  // it can still be played.
+  if (wav == 0 || pDSB != nullptr || (IsDecodingAhead(*this) && pAhead->bCreated)) {
     wavLines.Write();
     return wav == 0 ? 0 : 1;
   }

@@ -55,14 +55,19 @@ int SoundPrefetch::Load(CDSBuffer& sound, int id) {
     return Count(sound, file, counted);
   }
   Entry* entry = Take(id);
-  sound.pAhead = entry != nullptr ? &entry->decoded : nullptr;
   DebugLogRecorder logged;
-  const int result = sound.Load();
-  sound.pAhead = nullptr;
+  const int result = LoadSlot(sound, entry, file);
   if (entry != nullptr) Drop(next_ - 1);
   if (result != 0 || Count(sound, file, counted) != 0) return 1;
   if (file != nullptr) cache_->Put(sound, *file, logged.Lines());
   return 0;
+}
+
+// A load made ahead is taken when it is of the slot's name and of the file the cache knows.
+int SoundPrefetch::LoadSlot(CDSBuffer& sound, Entry* entry, const FileIdentity* file) {
+  const bool kept = entry != nullptr && entry->decoded.bLoaded && entry->name == sound.szFileName &&
+                    (file == nullptr || *file == entry->decoded.file);
+  return kept ? AdoptLoadedAhead(sound, entry->decoded) : sound.Load();
 }
 
 // A file's bytes count once, when its first slot loads; a sound past the budget is let go.
@@ -90,20 +95,12 @@ bool SoundPrefetch::Contains(const std::vector<FileIdentity>& files, const FileI
   return std::find(files.begin(), files.end(), file) != files.end();
 }
 
-// The worker's run: the loaders on a sound of its own, with no device and nothing logged. Once a
-// console control event waits, the load is about to give up: the file is left as if no worker
-// had started on it.
+// The worker's run. Once a console control event waits, the load is about to give up: the file
+// is left as if no worker had started on it.
 void SoundPrefetch::Decode(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
   if (ConsoleCtrlEventWaiting()) return;
   Entry& entry = *static_cast<Entry*>(context);
-  DebugLogMute mute;
-  CDSBuffer sound(nullptr);
-  sound.SetFileName(entry.name.c_str());
-  entry.decoded.bRecording = true;
-  sound.pAhead = &entry.decoded;
-  sound.Load();
-  sound.pAhead = nullptr;
-  entry.decoded.bRecording = false;
+  LoadAhead(entry.name, entry.decoded);
 }
 
 // Only the first slot of a file is decoded ahead; the others find it in the cache by then. A

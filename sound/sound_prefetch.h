@@ -1,8 +1,8 @@
-// SoundPrefetch: the sound files of one chart decoded on the platform's worker pool ahead of
-// the loading thread, which loads every slot itself, in id order, and takes each file's decode
-// as its loader reaches that step (decode_ahead.h). Sound buffers are created, filled and
-// stored only by the loading thread, and the log lines are only its own, so the slots, their
-// buffers and the log are those of a load without prefetching.
+// SoundPrefetch: the sound files of one chart loaded on the platform's worker pool ahead of
+// the loading thread, which fills every slot itself, in id order: from the load made ahead
+// when one was kept (decode_ahead.h), otherwise by loading the file there and then. Sound
+// buffers are created and stored, and the log lines written, only by the loading thread, so
+// the slots, their buffers and the log are those of a load without prefetching.
 //
 // With a cache (decoded_sound_cache.h), a file is decoded once however many slots name it: a
 // slot whose file the cache holds takes its sound from there, and only the first slot of each
@@ -12,10 +12,10 @@
 // pass it is refused with one line, as is every file after the budget is spent, and nothing
 // more is decoded ahead then.
 //
-// At most a window of files (eight for each worker) is decoded ahead of the slot being loaded.
-// What is decoded ahead becomes the buffers' bytes, so the memory held ahead is mostly that of
-// buffers to come, early. A slot whose file no worker has started yet is cancelled and decoded
-// by the loading thread. With one processor nothing is decoded ahead.
+// At most a window of files (eight for each worker) is loaded ahead of the slot being filled.
+// What is loaded ahead becomes the buffers' bytes, so the memory held ahead is mostly that of
+// buffers to come, early. A slot whose file no worker has started yet is cancelled and loaded
+// by the loading thread. With one processor nothing is loaded ahead.
 // Used from the loading thread; the workers touch only their own entries.
 #pragma once
 
@@ -43,7 +43,7 @@ class SoundPrefetch {
   void Add(int id, const char* name);
   // The cache keeps only the files added, then the decoding ahead begins.
   void Start();
-  // sound.Load() with the decode made ahead for slot `id`, if any; in increasing id order.
+  // What sound.Load() gives, made ahead for slot `id` when it was; in increasing id order.
   int Load(CDSBuffer& sound, int id);
 
  private:
@@ -61,6 +61,7 @@ class SoundPrefetch {
   const FileIdentity* FileOf(int id);
   int Count(CDSBuffer& sound, const FileIdentity* file, bool counted);
   int RefuseOverBudget(const CDSBuffer& sound, const FileIdentity* file);
+  static int LoadSlot(CDSBuffer& sound, Entry* entry, const FileIdentity* file);
   static bool Contains(const std::vector<FileIdentity>& files, const FileIdentity& file);
   bool DecodedBefore(const FileIdentity& file) const;
   Entry* Take(int id);

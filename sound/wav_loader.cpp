@@ -15,7 +15,6 @@
 #include "sound/buffer_access.h"
 #include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
-#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 
 namespace {
@@ -159,11 +158,7 @@ bool WavLoad::PredictSize() {
 // The data chunk's size is bounded by the file, so the block is never larger than the file.
 // The file and the format copy are let go whether or not the block could be had.
 bool WavLoad::ReadData() {
-  if (LeavesCopyToLoadingThread(s_, CopiesSource())) {
-    DropFileAndFormat();
-    return false;
-  }
-  const bool allocated = AllocateData(s_, TakeMemoryForData(s_));
+  const bool allocated = AllocateData(s_);
   if (allocated) ReadDataChunk();
   DropFileAndFormat();
   if (allocated) return true;
@@ -191,8 +186,8 @@ bool WavLoad::Convert() {
     fill_.FillFrom(TakeData(s_), s_.nDataBytes / frameBytes * frameBytes);
     return true;
   }
-  const DecodeInput input = {kSoundKindWav, s_.pData, s_.nDataBytes, format_.data(), format_.size()};
-  return DecodeIntoBlock(s_, input, fill_, [this](BYTE* block) { return ConvertInto(block); });
+  FillSilence(s_.wfxPcm, fill_.block(), fill_.blockBytes());
+  return ConvertInto(fill_.block());
 }
 
 // A PCM source in the very format the converter gives: its conversion is a copy.

@@ -12,7 +12,6 @@
 #include "sound/buffer_access.h"
 #include "sound/buffer_fill.h"
 #include "sound/debug_log.h"
-#include "sound/decode_ahead.h"
 #include "sound/sound_buffer.h"
 #include "xacodec/xacodec.h"
 
@@ -106,8 +105,8 @@ bool XaLoad::ReadBody() {
 
 // The whole body in one call. On failure the buffer is left locked.
 bool XaLoad::Convert() {
-  const DecodeInput input = {kSoundKindXa, s_.pData, s_.nDataBytes, &header_, sizeof header_};
-  return DecodeIntoBlock(s_, input, fill_, [this](BYTE* block) { return ConvertInto(block); });
+  FillSilence(s_.wfxPcm, fill_.block(), fill_.blockBytes());
+  return ConvertInto(fill_.block());
 }
 
 bool XaLoad::ConvertInto(BYTE* block) {

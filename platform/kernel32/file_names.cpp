@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 
 #include <algorithm>
@@ -225,6 +226,28 @@ std::FILE* OpenRegularFile(const char* path, const char* mode) {
   return file;
 }
 
+constexpr std::int64_t kSettleNs = 10'000'000;
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  identity.sizeBytes = static_cast<std::uint64_t>(st.st_size);
+  identity.modifiedNs = Nanoseconds(st.st_mtim);
+  return identity;
+}
+
+// A name that exists as written resolves to itself: one stat then.
+bool StatResolved(const char* name, struct stat* st) {
+  if (name != nullptr && name[0] != '\0' && stat(name, st) == 0) return true;
+  std::string path;
+  return ResolveFileName(name, path) && stat(path.c_str(), st) == 0;
+}
+
 }  // namespace
 
 // A name that opens as written is what the resolver would choose first; trying it before any
@@ -250,13 +273,22 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
 }
 
 bool GetFileIdentity(const char* name, FileIdentity* identity) {
-  std::string path;
   struct stat st;
-  if (identity == nullptr || !ResolveFileName(name, path) || stat(path.c_str(), &st) != 0) return false;
-  identity->device = static_cast<std::uint64_t>(st.st_dev);
-  identity->inode = static_cast<std::uint64_t>(st.st_ino);
-  identity->sizeBytes = static_cast<std::uint64_t>(st.st_size);
-  identity->modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (identity == nullptr || !StatResolved(name, &st)) return false;
+  *identity = IdentityOf(st);
+  return true;
+}
+
+// The kernel stamps a change with its coarse clock, so a change after a reading of that clock
+// has a stamp at least that reading; the margin covers small steps of the clock.
+bool GetFileSnapshot(const char* name, FileSnapshot* snapshot) {
+  struct stat st;
+  if (snapshot == nullptr || !StatResolved(name, &st)) return false;
+  snapshot->identity = IdentityOf(st);
+  snapshot->changedNs = Nanoseconds(st.st_ctim);
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  snapshot->settled = snapshot->changedNs + kSettleNs <= Nanoseconds(now);
   return true;
 }
 

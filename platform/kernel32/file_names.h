@@ -62,6 +62,23 @@ inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(
 // does); false when it resolves to nothing.
 bool GetFileIdentity(const char* name, FileIdentity* identity);
 
+// A file's identity, with when its status last changed (any write, truncation or change of its
+// times moves that to the present, whatever the times are set to), and whether that lies far
+// enough back that any change from now on shows as another time: what was made from the
+// file's content after a settled snapshot, with the same snapshot taken again afterwards, is
+// made from content nobody changed in between.
+struct FileSnapshot {
+  FileIdentity identity;
+  std::int64_t changedNs = 0;  // since the epoch
+  bool settled = false;
+};
+inline bool operator==(const FileSnapshot& a, const FileSnapshot& b) {
+  return a.identity == b.identity && a.changedNs == b.changedNs;
+}
+
+// The snapshot of the file that `name` resolves to; false when it resolves to nothing.
+bool GetFileSnapshot(const char* name, FileSnapshot* snapshot);
+
 // `name` when it resolves; otherwise the first name made of `name`'s stem (all but the
 // extension: from the last '.' after the last separator) and one of `extensions` (".ogg")
 // that resolves, tried in order: charts name kick.wav and ship kick.ogg. False when none does.

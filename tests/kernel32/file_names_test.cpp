@@ -1,4 +1,5 @@
 // Windows-style and CP932 file names resolved to files on disk, and the folder listings behind them.
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +216,32 @@ TEST_F(FileNames, FileIdentityFollowsSavesAndRenames) {
   ASSERT_TRUE(GetFileIdentity(song.c_str(), &renamed));
   EXPECT_FALSE(IsSameFile(saved, renamed)) << "a file renamed over the old one is another file";
   EXPECT_FALSE(GetFileIdentity((dir_.path().string() + "/gone.bme").c_str(), &renamed));
+}
+
+// A file written just now is not settled; a settled one rewritten to the same size with its
+// old modification time back keeps its identity, but not its snapshot.
+TEST_F(FileNames, SnapshotShowsARewriteThatKeepsTheIdentity) {
+  const std::string kick = dir_.Write("kick.wav", "RIFF one").string();
+  FileSnapshot fresh;
+  ASSERT_TRUE(GetFileSnapshot(kick.c_str(), &fresh));
+  EXPECT_FALSE(fresh.settled);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  FileSnapshot settled;
+  ASSERT_TRUE(GetFileSnapshot((dir_.path().string() + "\\KICK.WAV").c_str(), &settled));
+  EXPECT_TRUE(settled.settled);
+  EXPECT_TRUE(settled == fresh) << "looking changes nothing";
+
+  struct stat before;
+  ASSERT_EQ(stat(kick.c_str(), &before), 0);
+  dir_.Write("kick.wav", "RIFF two");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, kick.c_str(), times, 0), 0);
+  FileSnapshot rewritten;
+  ASSERT_TRUE(GetFileSnapshot(kick.c_str(), &rewritten));
+  EXPECT_TRUE(rewritten.identity == settled.identity);
+  EXPECT_FALSE(rewritten == settled);
+  EXPECT_FALSE(rewritten.settled);
+  EXPECT_FALSE(GetFileSnapshot((dir_.path().string() + "/gone.wav").c_str(), &rewritten));
 }
 
 TEST_F(FileNames, FullPathOfARelativeName) {

@@ -1,8 +1,9 @@
-// Sounds decoded ahead: a load with prefetching leaves the slots, buffers and log of a load
-// without it, and a decode made ahead is taken only for the very bytes it decoded.
+// Sounds loaded ahead: a load with prefetching leaves the slots, buffers and log of a load
+// without it, and a load made ahead is taken only for a file that stayed as it was.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "sound/decode_ahead.h"
 #include "sound/decoded_sound_cache.h"
@@ -47,20 +48,14 @@ class SoundPrefetchTest : public SoundTest {
             File("pcm8.wav", PcmWave(1, 11025, 8, std::string(5000, 'y')))};
   }
 
-  // A worker's run on `file`, as the prefetch makes it.
-  static void RunWorker(const std::string& file, DecodedAhead& ahead) {
-    CDSBuffer worker(nullptr);
-    worker.SetFileName(file.c_str());
-    worker.pAhead = &ahead;
-    ahead.bRecording = true;
-    worker.Load();
-    ahead.bRecording = false;
-    worker.pAhead = nullptr;
-  }
+  // Files written a moment ago are left to the loading thread (decode_ahead.h); once settled,
+  // the workers' loads are taken.
+  static void SettleFiles() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
   // Each file loaded into a sound of its own; the slots as Describe shows them, then the log.
   std::string LoadAll(const std::vector<std::string>& files, bool prefetching, DecodedSoundCache* cache = nullptr) {
     log_.clear();
+    if (prefetching) SettleFiles();
     SoundPrefetch prefetch(cache);
     if (prefetching) {
       for (std::size_t i = 0; i < files.size(); ++i) prefetch.Add(static_cast<int>(i), files[i].c_str());
@@ -185,66 +180,43 @@ TEST_F(SoundPrefetchTest, SlotsNotAddedOrSkippedLoadAsAlone) {
   EXPECT_EQ(slots, sequential.substr(sequential.find('\n') + 1, slots.size()));
 }
 
-// A worker's run recorded by hand: its decode is taken when the file is still the same, and
-// the file is decoded again when it changed in between.
-TEST_F(SoundPrefetchTest, DecodeMadeAheadIsTakenOnlyForTheSameBytes) {
-  const std::filesystem::path ogg = dir_.path() / "a.ogg", ogg2 = dir_.path() / "b.ogg";
-  ASSERT_TRUE(WriteWithSndfile(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.3));
-  ASSERT_TRUE(WriteWithSndfile(ogg2, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0.3));
-  const std::filesystem::path adpcm = dir_.path() / "a.wav", adpcm2 = dir_.path() / "b.wav";
+// Loads made by hand as a worker makes them: one is kept only for a file that loaded and was
+// settled before and unchanged after; the slot that adopts it takes its bytes as they are and
+// shows what a load of its own shows, log included.
+TEST_F(SoundPrefetchTest, LoadMadeAheadIsKeptOnlyForASettledFileThatLoaded) {
+  const std::filesystem::path ogg = dir_.path() / "a.ogg", adpcm = dir_.path() / "a.wav";
+  ASSERT_TRUE(WriteWithSndfile(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 0.3));
   ASSERT_TRUE(WriteWithSndfile(adpcm, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 22050, 0.3));
-  ASSERT_TRUE(WriteWithSndfile(adpcm2, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 22050, 0.3));
-  const struct Case {
-    const char* what;
-    std::string file;
-    std::int32_t kind;
-    std::string replacement;  // the file's bytes when the loading thread comes to it
-  } cases[] = {
-      {"WAV through the converter", adpcm.string(), kSoundKindWav, ""},
-      {"XA", File("a.xa", XaTone(6000, 1, 22050)), kSoundKindXa, ""},
-      {"Ogg", ogg.string(), kSoundKindOther, ""},
-      {"WAV changed", File("c.wav", ReadFileBytes(adpcm)), kSoundKindWav, ReadFileBytes(adpcm2)},
-      {"XA changed", File("c.xa", XaTone(6000, 1, 22050)), kSoundKindXa, XaTone(6000, 2, 22050)},
-      {"Ogg changed", File("c.ogg", ReadFileBytes(ogg)), kSoundKindOther, ReadFileBytes(ogg2)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    DecodedAhead ahead;
-    RunWorker(c.file, ahead);
-    ASSERT_TRUE(ahead.bRecorded);
-    ASSERT_EQ(ahead.nKind, c.kind);
-    if (ahead.block != nullptr) ahead.block[0] ^= 0x5A;  // shows whether the block was taken
-    if (!c.replacement.empty()) File(std::filesystem::path(c.file).filename().string(), c.replacement);
-    CDSBuffer& alone = Sound(c.file);
-    ASSERT_EQ(alone.Load(), 0);
-    CDSBuffer& taking = Sound(c.file);
-    taking.pAhead = &ahead;
-    ASSERT_EQ(taking.Load(), 0);
-    taking.pAhead = nullptr;
-    const bool taken = c.replacement.empty();
-    std::string expected = BufferBytes(alone);
-    if (taken && c.kind != kSoundKindOther) expected[0] ^= 0x5A;
-    EXPECT_EQ(BufferBytes(taking), expected);
-    if (c.kind == kSoundKindOther) {
-      EXPECT_EQ(ahead.hDecoder == nullptr, taken);
-    }
-  }
-}
-
-// A PCM WAV whose conversion is a copy is not decoded ahead: the worker's run ends before the
-// data is read and holds no copy of the file or of the buffer, only memory for the loading
-// thread's read of the data.
-TEST_F(SoundPrefetchTest, CopiedPcmIsLeftToTheLoadingThread) {
-  const std::string s16 = ConstantPcm16(9000, 3), u8(3000, 'z');
-  for (const auto& [file, dataBytes] : {std::pair(File("s16.wav", PcmWave(2, 44100, 16, s16)), s16.size()),
-                                        std::pair(File("u8.wav", PcmWave(1, 11025, 8, u8)), u8.size())}) {
+  const std::string kept[] = {adpcm.string(), File("a.xa", XaTone(6000, 1, 22050)), ogg.string(),
+                              File("mono.wav", PcmWave(1, 44100, 16, ConstantPcm16(3000, 9))),
+                              File("stereo.wav", PcmWave(2, 44100, 16, ConstantPcm16(3000, 8))),
+                              (dir_.path() / "a.flac").string()};  // only a.ogg is there
+  const std::string failing = File("text.wav", std::string(300, 't'));
+  SettleFiles();
+  for (const std::string& file : kept) {
     SCOPED_TRACE(file);
     DecodedAhead ahead;
-    RunWorker(file, ahead);
-    EXPECT_TRUE(ahead.bDone);
-    EXPECT_FALSE(ahead.bRecorded);
-    EXPECT_TRUE(ahead.block == nullptr && ahead.source.empty());
-    EXPECT_TRUE(ahead.data != nullptr && ahead.dataBytes >= dataBytes);
+    LoadAhead(file, ahead);
+    ASSERT_TRUE(ahead.bLoaded);
+    ASSERT_NE(ahead.block, nullptr);
+    ahead.block[0] ^= 0x5A;  // shows that the block is taken as it is
+    log_.clear();
+    CDSBuffer& alone = Sound(file);
+    const int aloneResult = alone.Load();
+    std::string expected = Describe(alone, aloneResult, BufferBytes(alone)) + log_.text();
+    log_.clear();
+    CDSBuffer& adopting = Sound(file);
+    const int result = AdoptLoadedAhead(adopting, ahead);
+    std::string bytes = BufferBytes(adopting);
+    bytes[0] ^= 0x5A;
+    EXPECT_EQ(Describe(adopting, result, bytes) + log_.text(), expected);
+  }
+  for (const std::string& file : {failing, File("fresh.wav", PcmWave(1, 44100, 16, ConstantPcm16(300, 1)))}) {
+    SCOPED_TRACE(file);
+    DecodedAhead ahead;
+    LoadAhead(file, ahead);
+    EXPECT_FALSE(ahead.bLoaded);
+    EXPECT_EQ(ahead.block, nullptr);
   }
 }
 
