@@ -18,6 +18,7 @@ struct TP_WORK {
   LPVOID context;
   DWORD queued = 0;   // runs waiting in the queue
   DWORD running = 0;  // runs on a worker now
+  DWORD waiters = 0;  // threads waiting for its runs to end
 };
 
 namespace {
@@ -76,14 +77,19 @@ void WorkerPool::Wait(TP_WORK* work, bool cancelQueued) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), work), queue_.end());
     work->queued = 0;
   }
+  ++work->waiters;
   finished_.wait(lock, [work] { return work->running == 0 && work->queued == 0; });
+  --work->waiters;
 }
 
 // What the workers allocate (a sound's file, its decoded block) the loading thread frees. glibc
 // would keep such blocks in the workers' own arenas once its moving mmap threshold has risen past
 // their size, and there they fragment: resident memory grew by about 20 kB a chart on 15 workers.
-// A fixed threshold keeps large blocks mapped, so each goes back to the system when freed.
-constexpr int kMappedBlockBytes = 64 * 1024;
+// A fixed threshold keeps large blocks mapped, so each goes back to the system when freed. It
+// lies above a keysound's size: each mapping and unmapping stops every other thread's page
+// faults for its time, and with a mapping per keysound, eight workers loaded 1,000 keysounds in
+// 2.5 times the time of one thread instead of in a third of it.
+constexpr int kMappedBlockBytes = 1024 * 1024;
 
 void WorkerPool::StartLocked() {
   mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
@@ -105,7 +111,8 @@ void WorkerPool::RunWorker() {
     work->callback(nullptr, work->context, work);
     lock.lock();
     --work->running;
-    finished_.notify_all();
+    // Waking a thread costs more than many a run; only a waiter for this work has cause to wake.
+    if (work->waiters != 0) finished_.notify_all();
   }
 }
 
