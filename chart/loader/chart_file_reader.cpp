@@ -21,13 +21,10 @@ namespace {
 constexpr std::uintmax_t kMaxChartBytes = std::numeric_limits<int32_t>::max() - 1;
 
 // The size of the open file, asked before it is read so that no more is read than it holds;
-// false when it cannot be told or is too large. The file is at its start again.
+// false when it cannot be told or is too large.
 bool SizeOfOpenFile(std::FILE* file, size_t& size) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long bytes = std::ftell(file);
-  if (bytes < 0 || static_cast<std::uintmax_t>(bytes) > kMaxChartBytes || std::fseek(file, 0, SEEK_SET) != 0) {
-    return false;
-  }
+  std::uint64_t bytes;
+  if (!GetOpenFileSize(file, &bytes) || bytes > kMaxChartBytes) return false;
   size = static_cast<size_t>(bytes);
   return true;
 }
@@ -78,10 +75,12 @@ bool ChartFileReader::Open(const char* path) {
   return OpenForReads(0);
 }
 
-// Reads from `offset` on through the buffer, with the file Open opened, or opened again.
+// Reads from `offset` on through the buffer, with the file Open opened, or opened again: either
+// way it has been read from nowhere yet.
 bool ChartFileReader::OpenForReads(size_t offset) {
   if (file_ == nullptr) file_ = OpenUnbuffered(path_.c_str());
-  if (file_ == nullptr || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  if (file_ == nullptr) return false;
+  if (offset > 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
   capacity_ = std::min(pieceBytes_, left_);
   buffer_.reset(new (std::nothrow) char[capacity_ + 1]);
   return buffer_ != nullptr;

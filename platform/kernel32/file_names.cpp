@@ -260,6 +260,13 @@ std::FILE* OpenFileForReading(const char* name, const char* mode) {
   return OpenRegularFile(path.c_str(), mode);
 }
 
+bool GetOpenFileSize(std::FILE* file, std::uint64_t* sizeBytes) {
+  struct stat st;
+  if (file == nullptr || sizeBytes == nullptr || fstat(fileno(file), &st) != 0 || st.st_size < 0) return false;
+  *sizeBytes = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
   std::string path;
   if (!ResolveFileName(name, path)) return 0;

@@ -35,6 +35,9 @@ bool ResolveFileName(const char* name, std::string& path);
 // without waiting for a writer and closed again.
 std::FILE* OpenFileForReading(const char* name, const char* mode = "rb");
 
+// The size of a file opened for reading, in bytes, as it is now; false when it cannot be told.
+bool GetOpenFileSize(std::FILE* file, std::uint64_t* sizeBytes);
+
 // GetFullPathNameA, resolving: the absolute path of the file or directory that `name` resolves
 // to, with no `.`, `..` or symbolic link in it. Returns the length copied (without the zero), the
 // size needed (with the zero) when `size` bytes are too few, and 0 when the name resolves to
