@@ -64,10 +64,11 @@ int ChartLoader::CountChannel(int nMeasure, int nChannel, const char* pszData,
     kept.FinishEvents(count);
     list->pList->nCount += count;
     list->Reach(nMeasure);
-    list->nMeasureNext[nMeasure] += count;
+    LoadingList::Measure& measure = list->measures[nMeasure];
+    measure.nNext += count;
     if (count > 0) {
-      ++list->nMeasureLines[nMeasure];
-      list->nMeasureGrid[nMeasure] = JoinGrid(list->nMeasureGrid[nMeasure], pairs);
+      ++measure.nLines;
+      measure.nGrid = JoinGrid(measure.nGrid, pairs);
     }
   } else {
     return -1;
@@ -124,7 +125,7 @@ void StoreLineEvents(LoadingList& loading, const KeptLine& line, PositionOf posi
   const uint64_t* const masks = line.pMasks;
   BmsEvent* const records = list.pEvents;
   BmsEvent** const table = list.ppSorted;
-  int32_t slot = loading.nMeasureNext[m];
+  int32_t slot = loading.measures[m].nNext;
   int32_t record = list.nStored;
   const char* pair = line.pPairs;
   for (size_t run = 0; run < pairCount; run += kPairsPerMask) {
@@ -138,7 +139,7 @@ void StoreLineEvents(LoadingList& loading, const KeptLine& line, PositionOf posi
       PutSortEntry(table + slot++, step, event.nChannel, record++);
     }
   }
-  loading.nMeasureNext[m] = slot;
+  loading.measures[m].nNext = slot;
   list.nStored = record;
 }
 
@@ -152,7 +153,8 @@ void StoreLine(LoadingList& list, const KeptLine& line, MeasureSorter& sorter,
                bool oneChannel, Resolve resolve) {
   const int m = line.nMeasure;
   // The line joined its measure's grid, which its pair count then divides.
-  const LinePlaces places = positions.For(line.nPairs, list.nMeasureGrid[m]);
+  LoadingList::Measure& measure = list.measures[m];
+  const LinePlaces places = positions.For(line.nPairs, measure.nGrid);
   const EventTimer::MeasureClock clock = timer != nullptr ? EventTimer::MeasureClock(*timer, m)
                                                           : EventTimer::MeasureClock::Untimed();
   const auto store = [&](auto positionOf) {
@@ -167,10 +169,9 @@ void StoreLine(LoadingList& list, const KeptLine& line, MeasureSorter& sorter,
   } else {
     store(DividedPositions{static_cast<double>(line.nPairs)});
   }
-  if (--list.nMeasureLines[m] == 0) {
-    const int32_t first = list.nMeasureStart[m];
-    sorter.Sort(list.pList->ppSorted + first, list.nMeasureNext[m] - first, list.pList->pEvents, m,
-                oneChannel, list.nMeasureGrid[m]);
+  if (--measure.nLines == 0) {
+    sorter.Sort(list.pList->ppSorted + measure.nStart, measure.nNext - measure.nStart,
+                list.pList->pEvents, m, oneChannel, measure.nGrid);
   }
 }
 

@@ -3,17 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/kernel32/kernel32.h"
 
 void LoadingList::Reach(int32_t measure) {
   if (measure < nReached) return;
   const size_t from = static_cast<size_t>(nReached);
-  const size_t bytes = (static_cast<size_t>(measure) + 1 - from) * sizeof(int32_t);
-  for (int32_t* counts : {nMeasureStart, nMeasureNext, nMeasureLines, nMeasureGrid}) {
-    std::memset(counts + from, 0, bytes);
-  }
+  std::memset(measures + from, 0, (static_cast<size_t>(measure) + 1 - from) * sizeof(Measure));
   nReached = measure + 1;
 }
 
@@ -29,8 +25,8 @@ bool LoadingList::Allocate(int32_t lastMeasure) {
   list.pEvents = static_cast<BmsEvent*>(block);
   list.ppSorted = reinterpret_cast<BmsEvent**>(list.pEvents + n);
   for (int32_t m = 0; m <= lastMeasure; ++m) {
-    nMeasureStart[m + 1] = nMeasureStart[m] + nMeasureNext[m];
-    nMeasureNext[m] = nMeasureStart[m];
+    measures[m + 1].nStart = measures[m].nStart + measures[m].nNext;
+    measures[m].nNext = measures[m].nStart;
   }
   return true;
 }
@@ -39,7 +35,7 @@ int32_t LoadingList::LargestMeasure(int32_t lastMeasure) const {
   int32_t largest = 0;
   if (pList->nCount == 0) return largest;  // not allocated, and every share is empty
   for (int32_t m = 0; m <= lastMeasure; ++m) {
-    largest = std::max(largest, nMeasureStart[m + 1] - nMeasureStart[m]);
+    largest = std::max(largest, measures[m + 1].nStart - measures[m].nStart);
   }
   return largest;
 }
@@ -49,15 +45,15 @@ void LoadingList::CloseGaps(int32_t lastMeasure) {
   if (list.nStored == list.nCount) return;
   int32_t to = 0;
   for (int32_t m = 0; m <= lastMeasure; ++m) {
-    const int32_t from = nMeasureStart[m];
-    const int32_t count = nMeasureNext[m] - from;
+    const int32_t from = measures[m].nStart;
+    const int32_t count = measures[m].nNext - from;
     if (count > 0 && to != from) {
       std::memmove(list.ppSorted + to, list.ppSorted + from,
                    static_cast<size_t>(count) * sizeof *list.ppSorted);
     }
-    nMeasureStart[m] = to;
+    measures[m].nStart = to;
     to += count;
-    nMeasureNext[m] = to;
+    measures[m].nNext = to;
   }
-  nMeasureStart[lastMeasure + 1] = to;
+  measures[lastMeasure + 1].nStart = to;
 }
