@@ -6,9 +6,10 @@
 
 namespace {
 
-// Blocks start small, for short charts, and double up to a size at which the allocations are
-// few even for the largest charts.
-constexpr std::size_t kFirstBlockBytes = 4 * 1024;
+// Blocks start small, for short charts: the first, head included, is of a size that the
+// allocator keeps at hand for reuse. They double up to a size at which the allocations are few
+// even for the largest charts.
+constexpr std::size_t kFirstBlockBytes = 1024;
 constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
 
 }  // namespace
@@ -23,7 +24,7 @@ Spool::~Spool() {
 
 void* Spool::AppendToNewBlock(std::size_t bytes) {
   const std::size_t grown =
-      last_ == nullptr ? kFirstBlockBytes : std::min(2 * last_->size, kLargestBlockBytes);
+      last_ == nullptr ? kFirstBlockBytes - sizeof(Block) : std::min(2 * last_->size, kLargestBlockBytes);
   const std::size_t size = std::max(grown, bytes);
   void* memory = ::operator new(sizeof(Block) + size, std::nothrow);
   if (memory == nullptr) return nullptr;
