@@ -51,10 +51,12 @@ inline int ParseObjectId(const char* s) { return ParseBase36Id(s); }
 inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when text begins with keyword, letters compared case-insensitively; true for "".
-// Inline: every header line is tried against a keyword or two, most failing at once.
+// Inline: every header line is tried against a keyword or two, most failing at once. Charts
+// mostly write keywords as the tables do, so a byte equal to the keyword's needs no case; the
+// end of a shorter text, a NUL, equals no keyword byte in either case.
 inline bool StartsWithNoCase(const char* text, const char* keyword) {
   for (; *keyword != '\0'; ++text, ++keyword) {
-    if (*text == '\0' || ToUpper(*text) != ToUpper(*keyword)) return false;
+    if (*text != *keyword && ToUpper(*text) != ToUpper(*keyword)) return false;
   }
   return true;
 }
