@@ -5,7 +5,8 @@
 // against a line scan in a fresh process); the dump of the 10 MB chart is timed against its load.
 //
 // Counters:
-//   ratio_to_line_scan   the chart's bytes per second over the line scan's (10 MB: at least 0.25)
+//   ratio_to_line_scan   the chart's bytes per second over the line scan's (10 MB: at least 0.25;
+//                        1 KB: the aim is 0.5, a load at most twice the scan of the same file)
 //   us_per_load          microseconds per load and compile (1 KB charts: well under 100)
 //   scan_us              microseconds per line scan next to it: the ratio moves with both
 //   cold_ratio           the same ratio for a first load in a fresh process
