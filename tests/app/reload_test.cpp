@@ -352,6 +352,20 @@ std::string FlatWav(int frames, int value) {
   return Riff("WAVE", Chunk("fmt ", PcmFormatBody(1, 22050, 16)) + Chunk("data", samples));
 }
 
+// A 24-bit BMP file of 4 × 4 pixels of one grey `shade`: rewritten with another it keeps its size.
+std::string FlatBmp(char shade) {
+  std::string file = "BM";
+  for (std::uint32_t field : {14u + 40u + 48u, 0u, 54u, 40u, 4u, 4u}) file += Le32(field);
+  file += Le16(1) + Le16(24) + std::string(24, '\0') + std::string(48, shade);
+  return file;
+}
+
+// The bytes of the image in a slot; "-" for an empty slot.
+std::string ImageBytes(int slot) {
+  const CDIB* image = g_pDDraw->ImageInSlot(slot);
+  return image == nullptr ? "-" : std::string(reinterpret_cast<const char*>(image->pData), image->nSize);
+}
+
 // The bytes of the sound in a slot, hashed; "-" for an empty slot.
 std::string SlotBytes(int slot) {
   const CDSBuffer* sound = g_pDSound->pBuffer[slot];
@@ -363,34 +377,45 @@ std::string SlotBytes(int slot) {
   return std::to_string(std::hash<std::string>()(std::string(reinterpret_cast<const char*>(bytes), size)));
 }
 
-// A chart saved again with its sounds as they were, but one: the reload keeps the decoded
-// sound of each unchanged file (kept.wav is rewritten behind the reload's back with its size and
-// time, so a decode would show its new bytes) and reads the changed one again, with the slots'
-// bytes and the log lines of a fresh load of the same files.
-TEST(ReloadTest, AReloadKeepsTheDecodedSoundsOfUnchangedFiles) {
+// A chart saved again with its sounds and images as they were, but one: the reload keeps the
+// decoded sound and the image of each unchanged file (kept.wav and kept.bmp are rewritten behind
+// the reload's back with their sizes and times, so a decode would show their new bytes) and reads
+// the changed ones again, with the slots' bytes and the log lines of a fresh load of the same
+// files.
+TEST(ReloadTest, AReloadKeepsTheDecodedSoundsAndImagesOfUnchangedFiles) {
   TempDir dir;
   const std::filesystem::path kept = dir.Write("kept.wav", FlatWav(2000, 1000));
+  const std::filesystem::path keptImage = dir.Write("kept.bmp", FlatBmp('a'));
   dir.Write("changed.wav", FlatWav(2000, 2000));
+  dir.Write("changed.bmp", FlatBmp('b'));
   dir.Write("broken.wav", "not a sound file, which each load logs");
-  constexpr const char* kSounds = "#WAV01 kept.wav\n#WAV02 changed.wav\n#WAV03 KEPT.WAV\n#WAV04 broken.wav\n#WAV05 gone.wav\n";
+  dir.Write("broken.bmp", "BM, but no image, which each load logs");
+  constexpr const char* kSounds =
+      "#WAV01 kept.wav\n#WAV02 changed.wav\n#WAV03 KEPT.WAV\n#WAV04 broken.wav\n#WAV05 gone.wav\n"
+      "#BMP01 kept.bmp\n#BMP02 changed.bmp\n#BMP03 KEPT.BMP\n#BMP04 broken.bmp\n#BMP05 gone.bmp\n";
   const std::string chart = dir.Write("song.bme", kSounds + std::string("#00111:0102\n#00211:030405\n")).string();
   const auto describe = [](std::string& out, const std::string& log) {
-    out += SlotBytes(1) + " " + SlotBytes(2) + " " + SlotBytes(3) + "\n" + log;
+    out += SlotBytes(1) + " " + SlotBytes(2) + " " + SlotBytes(3) + "\n" + log + ImageBytes(2) + "\n";
   };
   std::string keptBefore;
   const std::string reloaded = RunIsolated([&](std::string& out) {
     PlayerRig rig;
     rig.Start(chart);
     const std::string original = SlotBytes(1);
-    const auto time = std::filesystem::last_write_time(kept);
-    dir.Write("kept.wav", FlatWav(2000, 3000));
-    std::filesystem::last_write_time(kept, time);
+    const std::string originalImage = ImageBytes(1);
+    for (const auto& [path, bytes] : {std::pair{kept, FlatWav(2000, 3000)}, std::pair{keptImage, FlatBmp('c')}}) {
+      const auto time = std::filesystem::last_write_time(path);
+      dir.Write(path.filename().string(), bytes);
+      std::filesystem::last_write_time(path, time);
+    }
     dir.Write("changed.wav", FlatWav(2500, 4000));
+    dir.Write("changed.bmp", FlatBmp('d'));
     dir.Write("song.bme", kSounds + std::string("#00111:01\n#00212:02030405\n"));
     rig.log.clear();
     rig.Post(WM_REMOTE_SEEK, 1);
     out += SlotBytes(1) == original && SlotBytes(3) == original ? "kept " : "decoded again ";
     describe(out, rig.log.text());
+    out += ImageBytes(1) == originalImage && ImageBytes(3) == originalImage ? "images kept" : "images read again";
   });
   const std::string fresh = RunIsolated([&](std::string& out) {
     PlayerRig rig;
@@ -399,6 +424,7 @@ TEST(ReloadTest, AReloadKeepsTheDecodedSoundsOfUnchangedFiles) {
     SendChartPath(chart);
     out += "kept ";
     describe(out, rig.log.text());
+    out += "images kept";
   });
   // The fresh load reads kept.wav's new bytes; the rest is the same.
   const auto withoutKept = [](std::string text) {
@@ -409,6 +435,7 @@ TEST(ReloadTest, AReloadKeepsTheDecodedSoundsOfUnchangedFiles) {
   EXPECT_EQ(reloaded.substr(0, 5), "kept ") << reloaded;
   EXPECT_EQ(withoutKept(reloaded), withoutKept(fresh));
   EXPECT_NE(fresh.find("WAVE not found"), std::string::npos) << "the log lines compared: " << fresh;
+  EXPECT_NE(fresh.find("broken.bmp FormatError"), std::string::npos) << "the log lines compared: " << fresh;
 }
 
 }  // namespace
