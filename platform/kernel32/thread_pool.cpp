@@ -90,9 +90,14 @@ void WorkerPool::Wait(TP_WORK* work, bool cancelQueued) {
 // faults for its time, and with a mapping per keysound, eight workers loaded 1,000 keysounds in
 // 2.5 times the time of one thread instead of in a third of it.
 constexpr int kMappedBlockBytes = 1024 * 1024;
+// Each worker's arena grows its heap by changing the mapping's protection, which stops the
+// other threads' page faults as a new mapping does; growing by 4 MiB at a time instead of
+// 128 KiB makes that rare. An arena keeps as much free at its top when it shrinks.
+constexpr int kHeapGrowthBytes = 4 * 1024 * 1024;
 
 void WorkerPool::StartLocked() {
   mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+  mallopt(M_TOP_PAD, kHeapGrowthBytes);
   threads_.reserve(size_);
   for (DWORD i = 0; i < size_; ++i) threads_.emplace_back(&WorkerPool::RunWorker, this);
 }
