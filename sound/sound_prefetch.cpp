@@ -23,20 +23,26 @@ SoundPrefetch::~SoundPrefetch() {
   for (std::size_t index = next_; index < entries_.size(); ++index) Drop(index);
 }
 
-void SoundPrefetch::Add(int id, const char* name) {
-  FileIdentity file;
-  const bool known = cache_ != nullptr && GetFileIdentity(SoundFileToLoad(name).c_str(), &file);
-  const bool decodedElsewhere = known && DecodedBefore(file);
-  if (known) named_.push_back(Named{id, file});
+void SoundPrefetch::Add(int id, const char* name) { added_.push_back(Added{id, name, {}, false}); }
+
+void SoundPrefetch::Enter(const Added& added) {
+  const bool decodedElsewhere = added.known && DecodedBefore(added.file);
+  if (added.known) {
+    named_.push_back(Named{added.id, added.file});
+    namedFiles_.insert(added.file);
+  }
   if (window_ == 0 || decodedElsewhere) return;
   auto entry = std::make_unique<Entry>();
-  entry->id = id;
-  entry->name = name;
+  entry->id = added.id;
+  entry->name = added.name;
   entry->work = CreateThreadpoolWork(&SoundPrefetch::Decode, entry.get(), nullptr);
   if (entry->work != nullptr) entries_.push_back(std::move(entry));
 }
 
 void SoundPrefetch::Start() {
+  if (cache_ != nullptr) LookUpAll();
+  for (const Added& added : added_) Enter(added);
+  added_ = {};
   if (cache_ != nullptr) {
     std::vector<FileIdentity> files;
     for (const Named& named : named_) files.push_back(named.file);
@@ -78,21 +84,17 @@ int SoundPrefetch::Count(CDSBuffer& sound, const FileIdentity* file, bool counte
     return RefuseOverBudget(sound, file);
   }
   heldBytes_ += sound.nBufferBytes;
-  if (file != nullptr) counted_.push_back(*file);
+  if (file != nullptr) counted_.insert(*file);
   return 0;
 }
 
 // One line for each file refused.
 int SoundPrefetch::RefuseOverBudget(const CDSBuffer& sound, const FileIdentity* file) {
   if (file != nullptr && Contains(refused_, *file)) return 1;
-  if (file != nullptr) refused_.push_back(*file);
+  if (file != nullptr) refused_.insert(*file);
   DebugLog("CDSBuffer::Load %s refused: the chart's sounds would take more than %llu MiB (VELMORA_SOUND_BUDGET_MB)\n",
            sound.szFileName, static_cast<unsigned long long>(budgetBytes_ >> 20));
   return 1;
-}
-
-bool SoundPrefetch::Contains(const std::vector<FileIdentity>& files, const FileIdentity& file) {
-  return std::find(files.begin(), files.end(), file) != files.end();
 }
 
 // The worker's run. Once a console control event waits, the load is about to give up: the file
@@ -103,14 +105,44 @@ void SoundPrefetch::Decode(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
   LoadAhead(entry.name, entry.decoded);
 }
 
+// A stat or two for each file, which with many files would be a good part of the loading
+// thread's own work: the workers take runs of the files, a few runs each.
+void SoundPrefetch::LookUpAll() {
+  const std::size_t runs = std::min(added_.size(), window_);
+  std::vector<Lookup> lookups(runs);
+  for (std::size_t run = 0; run < runs; ++run) {
+    Lookup& lookup = lookups[run];
+    lookup.begin = added_.data() + added_.size() * run / runs;
+    lookup.end = added_.data() + added_.size() * (run + 1) / runs;
+    lookup.work = CreateThreadpoolWork(&SoundPrefetch::LookUp, &lookup, nullptr);
+    if (lookup.work != nullptr) SubmitThreadpoolWork(lookup.work);
+  }
+  for (Lookup& lookup : lookups) {
+    if (lookup.work == nullptr) {
+      LookUp(nullptr, &lookup, nullptr);
+      continue;
+    }
+    WaitForThreadpoolWorkCallbacks(lookup.work, FALSE);
+    CloseThreadpoolWork(lookup.work);
+  }
+  if (runs == 0) {
+    for (Added& added : added_) LookUp(added);
+  }
+}
+
+void SoundPrefetch::LookUp(PTP_CALLBACK_INSTANCE, LPVOID context, PTP_WORK) {
+  const Lookup& lookup = *static_cast<const Lookup*>(context);
+  for (Added* added = lookup.begin; added != lookup.end; ++added) LookUp(*added);
+}
+
+void SoundPrefetch::LookUp(Added& added) {
+  added.known = GetFileIdentity(SoundFileToLoad(added.name.c_str()).c_str(), &added.file);
+}
+
 // Only the first slot of a file is decoded ahead; the others find it in the cache by then. A
 // file the cache holds already is not decoded at all.
 bool SoundPrefetch::DecodedBefore(const FileIdentity& file) const {
-  if (cache_->Has(file)) return true;
-  for (const Named& named : named_) {
-    if (named.file == file) return true;
-  }
-  return false;
+  return cache_->Has(file) || Contains(namedFiles_, file);
 }
 
 const FileIdentity* SoundPrefetch::FileOf(int id) {

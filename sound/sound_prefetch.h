@@ -22,7 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/kernel32/thread_pool.h"
@@ -41,7 +43,8 @@ class SoundPrefetch {
 
   // The file for slot `id`, in increasing id order, before Start.
   void Add(int id, const char* name);
-  // The cache keeps only the files added, then the decoding ahead begins.
+  // The files added are looked up (on the workers, when there are some), the cache keeps only
+  // those files, then the decoding ahead begins.
   void Start();
   // What sound.Load() gives, made ahead for slot `id` when it was; in increasing id order.
   int Load(CDSBuffer& sound, int id);
@@ -51,6 +54,26 @@ class SoundPrefetch {
     int id;
     FileIdentity file;
   };
+  struct Added {
+    int id;
+    std::string name;
+    FileIdentity file;
+    bool known;  // file is the identity of the file the name loads
+  };
+  // A run of added files looked up on one worker.
+  struct Lookup {
+    Added* begin;
+    Added* end;
+    PTP_WORK work;
+  };
+  // Files by identity, in an order of their own, so that each look-up is quick however many.
+  struct IdentityOrder {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+      return std::tie(a.device, a.inode, a.sizeBytes, a.modifiedNs) <
+             std::tie(b.device, b.inode, b.sizeBytes, b.modifiedNs);
+    }
+  };
+  using FileSet = std::set<FileIdentity, IdentityOrder>;
   struct Entry {
     int id;
     std::string name;
@@ -58,18 +81,24 @@ class SoundPrefetch {
     PTP_WORK work;
   };
   static void Decode(PTP_CALLBACK_INSTANCE instance, LPVOID context, PTP_WORK work);
+  static void LookUp(PTP_CALLBACK_INSTANCE instance, LPVOID context, PTP_WORK work);
+  static void LookUp(Added& added);
+  void LookUpAll();
+  void Enter(const Added& added);
   const FileIdentity* FileOf(int id);
   int Count(CDSBuffer& sound, const FileIdentity* file, bool counted);
   int RefuseOverBudget(const CDSBuffer& sound, const FileIdentity* file);
   static int LoadSlot(CDSBuffer& sound, Entry* entry, const FileIdentity* file);
-  static bool Contains(const std::vector<FileIdentity>& files, const FileIdentity& file);
+  static bool Contains(const FileSet& files, const FileIdentity& file) { return files.count(file) != 0; }
   bool DecodedBefore(const FileIdentity& file) const;
   Entry* Take(int id);
   void Drop(std::size_t index);
   void SubmitUpTo(std::size_t end);
 
   DecodedSoundCache* cache_;
+  std::vector<Added> added_;  // until Start
   std::vector<Named> named_;  // the slots whose files have an identity, in id order
+  FileSet namedFiles_;        // their files
   std::size_t nextNamed_ = 0;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::size_t window_;     // entries decoded ahead of the one being loaded; 0 when none are
@@ -77,6 +106,6 @@ class SoundPrefetch {
   std::size_t submitted_ = 0;
   std::uint64_t budgetBytes_;
   std::uint64_t heldBytes_ = 0;          // of the files loaded so far, each once
-  std::vector<FileIdentity> counted_;   // the files whose bytes heldBytes_ holds
-  std::vector<FileIdentity> refused_;   // the files refused for the budget
+  FileSet counted_;  // the files whose bytes heldBytes_ holds
+  FileSet refused_;  // the files refused for the budget
 };
