@@ -1,6 +1,9 @@
 // Stand-in for the part of Media Foundation's source reader (mfreadwrite) that the system uses,
 // as flat calls of this layer rather than COM interfaces: the pictures of a movie file, asked
-// for by time. FFmpeg's libraries read and decode the file.
+// for by time. FFmpeg's libraries read and decode the file, in a module of the program's own
+// (movie_module.h) that the first movie opened loads, so that a program showing no movie never
+// loads those libraries. When the module cannot be loaded, one line on standard error says
+// why and every movie fails to open (MF_E_TOPO_CODEC_NOT_FOUND).
 //
 //   MovieReaderOpen       opens the file, decodes its first picture (so a file that does not
 //                         decode is refused here) and starts the reader's decoding thread; the
@@ -42,6 +45,7 @@ struct MovieFormat {
 constexpr HRESULT MF_E_UNSUPPORTED_FORMAT = static_cast<HRESULT>(0xC00D36C4);  // no movie's content
 constexpr HRESULT MF_E_INVALID_FILE_FORMAT = static_cast<HRESULT>(0xC00D36B2); // no picture decodes
 constexpr HRESULT MF_E_NOT_FOUND = static_cast<HRESULT>(0xC00D36D5);           // the file cannot be opened
+constexpr HRESULT MF_E_TOPO_CODEC_NOT_FOUND = static_cast<HRESULT>(0xC00D5212); // the decoder cannot be loaded
 constexpr HRESULT MF_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT MF_E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT MF_S_SAME_FRAME = 1;  // FrameAt: the caller already holds that picture

@@ -1,8 +1,7 @@
-// Image files decoded whole through SDL2_image, laid over black as 24-bit DIB rows.
+// Image files decoded whole through the picture module, laid over black as 24-bit DIB rows.
 #include "platform/windowscodecs/image_file_decoder.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <mutex>
 #include <new>
@@ -15,11 +14,17 @@ struct HIMAGEFILEDECODER__ {
 
 namespace {
 
-// SDL2_image's loaders record which libraries they have set up in a variable of its own; set
-// every one up once, so that the loaders on several threads only read it.
-void InitialiseLoadersOnce() {
+// Null when the module cannot be opened, after one line on standard error saying why; every
+// picture of these formats then fails to decode.
+const PictureModuleCalls* Module() {
   static std::once_flag once;
-  std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP); });
+  static const PictureModuleCalls* calls = nullptr;
+  std::call_once(once, [] {
+    void* entry = FindProgramModuleEntry(kPictureModuleFile, kPictureModuleEntry,
+                                         "PNG, JPEG, GIF, WebP and TGA images cannot be shown");
+    if (entry != nullptr) calls = reinterpret_cast<PictureModuleEntry>(entry)();
+  });
+  return calls;
 }
 
 // SDL keeps a failed load's error text in storage of the calling thread, which it frees by
@@ -35,20 +40,6 @@ HRESULT CheckSize(const ImageFormat& format, const BYTE* file, DWORD fileBytes, 
   const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) * size->height;
   if (pixels > kImageFileMaxPixels || !size->justified) return WINCODEC_ERR_IMAGETOOLARGE;
   return S_OK;
-}
-
-SDL_Surface* Decode(const ImageFormat& format, const BYTE* file, DWORD fileBytes) {
-  InitialiseLoadersOnce();
-  ReleaseSdlStorageAtThreadEnd();
-  SDL_RWops* source = SDL_RWFromConstMem(file, static_cast<int>(fileBytes));
-  if (source == nullptr) return nullptr;
-  SDL_Surface* decoded = format.Load(source);
-  SDL_RWclose(source);
-  if (decoded == nullptr) return nullptr;
-  // A palette's transparent colour becomes alpha 0 in the conversion.
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
-  return argb;
 }
 
 // Rounded, so that alpha 255 keeps the colour and alpha 0 gives black.
@@ -86,7 +77,10 @@ HRESULT ImageFileDecodeOpen(HIMAGEFILEDECODER* decoder, const BYTE* file, DWORD 
   *decoder = nullptr;
   const HRESULT sized = ImageFileReadSize(file, fileBytes, width, height);
   if (FAILED(sized)) return sized;
-  SDL_Surface* pixels = Decode(*FindImageFormat(file, fileBytes), file, fileBytes);
+  const PictureModuleCalls* module = Module();
+  if (module == nullptr) return WINCODEC_ERR_COMPONENTNOTFOUND;
+  ReleaseSdlStorageAtThreadEnd();
+  SDL_Surface* pixels = module->Decode(FindImageFormat(file, fileBytes)->coding, file, fileBytes);
   if (pixels == nullptr) return WINCODEC_ERR_BADIMAGE;
   auto* made = new (std::nothrow) HIMAGEFILEDECODER__{pixels};
   if (made == nullptr) {

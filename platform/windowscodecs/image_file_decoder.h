@@ -1,7 +1,11 @@
 // Stand-in for the part of the Windows Imaging Component (windowscodecs) that the system
 // uses, as flat calls of this layer rather than COM interfaces: decoding a whole image file of
 // the formats charts ship besides BMP into the pixel rows of a 24-bit DIB, which the system
-// then holds as it holds a BMP file of those pixels.
+// then holds as it holds a BMP file of those pixels. SDL2_image's decoders do the decoding, in
+// a module of the program's own (picture_module.h) that the first such file to be decoded
+// loads, so that a program showing only BMP files never loads those libraries. When the module
+// cannot be loaded, one line on standard error says why and every such file is refused
+// (WINCODEC_ERR_COMPONENTNOTFOUND).
 //
 //   ImageFileReadSize          tells the format from the file's content and reads the picture's
 //                              size from its header, decoding nothing
@@ -31,7 +35,8 @@ typedef HIMAGEFILEDECODER__* HIMAGEFILEDECODER;
 // 4096 × 4096: 48 MiB as a 24-bit DIB.
 constexpr DWORD kImageFileMaxPixels = 4096u * 4096u;
 
-constexpr HRESULT WINCODEC_ERR_COMPONENTNOTFOUND = static_cast<HRESULT>(0x88982F50);  // no format's content
+// No format's content, or no decoder for it (the module cannot be loaded).
+constexpr HRESULT WINCODEC_ERR_COMPONENTNOTFOUND = static_cast<HRESULT>(0x88982F50);
 constexpr HRESULT WINCODEC_ERR_BADIMAGE = static_cast<HRESULT>(0x88982F60);           // the decoder refused it
 constexpr HRESULT WINCODEC_ERR_IMAGETOOLARGE = static_cast<HRESULT>(0x88982F61);      // past the size bounds
 constexpr HRESULT WINCODEC_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);

@@ -1,7 +1,5 @@
 // The image formats: signatures and the headers' sizes, read without decoding anything, and
-// each format's loader.
-#include <SDL2/SDL_image.h>
-
+// each format's decoder.
 #include <algorithm>
 #include <cstring>
 
@@ -171,8 +169,8 @@ bool TgaSize(const std::uint8_t* file, std::size_t bytes, ImageSize* size) {
 }
 
 const ImageFormat kFormats[] = {
-    {IMG_LoadPNG_RW, IsPng, PngSize},    {IMG_LoadJPG_RW, IsJpeg, JpegSize}, {IMG_LoadGIF_RW, IsGif, GifSize},
-    {IMG_LoadWEBP_RW, IsWebp, WebpSize}, {IMG_LoadTGA_RW, IsTga, TgaSize},
+    {ImageCoding::kPng, IsPng, PngSize},    {ImageCoding::kJpeg, IsJpeg, JpegSize}, {ImageCoding::kGif, IsGif, GifSize},
+    {ImageCoding::kWebp, IsWebp, WebpSize}, {ImageCoding::kTga, IsTga, TgaSize},
 };
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The image formats the decoder knows, one entry each: how its content is recognised, where
 // its header gives the picture's size, how many pixels one byte of the file can stand for,
-// and SDL2_image's loader for it.
+// and which of the picture module's decoders takes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-struct SDL_RWops;
-struct SDL_Surface;
+#include "platform/windowscodecs/picture_module.h"
 
 struct ImageSize {
   std::uint32_t width;   // pixels
@@ -18,9 +17,7 @@ struct ImageSize {
 };
 
 struct ImageFormat {
-  // That format's own loader: SDL2_image's typed loader would still follow another format's
-  // content test (a WebP file with "<svg" in its first bytes went to the SVG parser).
-  SDL_Surface* (*Load)(SDL_RWops* source);
+  ImageCoding coding;
   bool (*Matches)(const std::uint8_t* file, std::size_t bytes);
   // False when the header is cut short or gives no size; the size then is not set.
   bool (*ReadSize)(const std::uint8_t* file, std::size_t bytes, ImageSize* size);

@@ -78,7 +78,9 @@ std::string Installed::prefix_;
 
 TEST_F(Installed, HoldsTheProgramsIconsAndPages) {
   for (const char* file :
-       {"bin/velmora", "bin/velmora-render", "bin/velmora-dump", "bin/velmora-xaenc", "share/applications/velmora.desktop",
+       {"bin/velmora", "bin/velmora-render", "bin/velmora-dump", "bin/velmora-xaenc",
+        VELMORA_MODULE_DIR "/velmora-movies.so", VELMORA_MODULE_DIR "/velmora-pictures.so",
+        "share/applications/velmora.desktop",
         "share/mime/packages/velmora.xml", "share/icons/hicolor/16x16/apps/velmora.png",
         "share/icons/hicolor/256x256/apps/velmora.png", "share/man/man1/velmora.1.gz",
         "share/man/man1/velmora-dump.1.gz", "share/man/man1/velmora-xaenc.1.gz",
@@ -86,6 +88,24 @@ TEST_F(Installed, HoldsTheProgramsIconsAndPages) {
         "share/metainfo/org.example.velmora.metainfo.xml", "share/doc/velmora/copyright"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix_ + "/" + file)) << file;
   }
+}
+
+// The installed velmora-render finds its movie and picture modules: the demo's first picture
+// and its movie load, with no line about a module.
+TEST_F(Installed, TheProgramsFindTheirModules) {
+  for (const char* file : {"title.png", "chorus.mpg"}) {
+    std::filesystem::copy_file(std::string(VELMORA_SOURCE_DIR) + "/demo/" + file, dir_->path() / file,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string chart =
+      dir_->Write("media.bme", "#BMP01 title.png\r\n#BMP02 chorus.mpg\r\n#00104:0102\r\n#00211:01\r\n").string();
+  const std::string out = (dir_->path() / "media.wav").string();
+  const ShellRun render = Shell(*dir_, "VELMORA_DEBUG=1 SDL_AUDIODRIVER=dummy " + prefix_ + "/bin/velmora-render " +
+                                           chart + " -o " + out + " -q");
+  EXPECT_EQ(render.status, 0) << render.output;
+  EXPECT_EQ(render.output.find("cannot be shown"), std::string::npos) << render.output;
+  EXPECT_EQ(render.output.find("FormatError"), std::string::npos) << render.output;
+  EXPECT_EQ(render.output.find("missing"), std::string::npos) << render.output;
 }
 
 // Hints too: one main category only. Japanese and Korean desktops show their own names.
@@ -188,7 +208,8 @@ TEST(DebianPackage, IsCompleteLintianCleanAndReproducible) {
   const std::string deb = MakePackage(dir, "first", &pack);
   ASSERT_FALSE(deb.empty()) << pack.output;
   const ShellRun depends = Shell(dir, "dpkg-deb -f " + deb + " Depends");
-  for (const char* library : {"libc6", "libsndfile1", "libuchardet0"}) {
+  // The modules' libraries too.
+  for (const char* library : {"libc6", "libsndfile1", "libuchardet0", "libavformat", "libsdl2-image"}) {
     EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
   }
   EXPECT_EQ(Shell(dir, "dpkg-deb -f " + deb + " Version").output, VELMORA_VERSION "\n");
