@@ -33,6 +33,9 @@ struct WindowBackend {
   void (*minimize)(WindowRecord& record, bool minimized);
   // Turns the input that has arrived into messages (UserInjectInput) without waiting.
   void (*pumpInput)();
+  // A descriptor that becomes readable when input arrives, for the queue's waits to wake on
+  // beside inputPollMs; -1 when there is none.
+  int (*inputFd)();
   // The screen's size in pixels.
   ScreenSize (*screenSize)();
 };

@@ -13,9 +13,10 @@ void SetTitle(WindowRecord&, const char*) {}
 void SetIcon(WindowRecord&, const std::uint32_t*) {}
 void Minimize(WindowRecord&, bool) {}
 void PumpInput() {}
+int NoInputFd() { return -1; }
 ScreenSize Size() { return ScreenSize{kHeadlessScreenWidth, kHeadlessScreenHeight}; }
 
 }  // namespace
 
-const WindowBackend kHeadlessWindowBackend{true,       -1,       CreateView, DestroyView, PlaceView, ShowPicture,
-                                     SetTitle,   SetIcon,  Minimize,   PumpInput,   Size};
+const WindowBackend kHeadlessWindowBackend{true,     -1,      CreateView, DestroyView, PlaceView, ShowPicture, SetTitle,
+                                           SetIcon,  Minimize, PumpInput,  NoInputFd,   Size};

@@ -65,10 +65,10 @@ std::vector<pollfd> SourcePollSet() {
   return fds;
 }
 
-// The sources, console control events and `extraFd` (-1: none).
+// The sources, console control events, the backend's input and `extraFd` (-1: none).
 std::vector<pollfd> PollSet(int extraFd) {
   std::vector<pollfd> fds = SourcePollSet();
-  for (const int fd : {ConsoleCtrlEventDescriptor(), extraFd}) {
+  for (const int fd : {ConsoleCtrlEventDescriptor(), Backend().inputFd(), extraFd}) {
     if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
   }
   return fds;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+
 #include "platform/user32/backend_private.h"
 #include "platform/user32/sdl_backend_private.h"
 
@@ -78,6 +80,20 @@ void UseSoftwarePresenting() {
   g_softwarePresenting = true;
 }
 
+// The X server's connection, whose descriptor turns readable when an event comes (Xlib may also
+// take events in while it waits for a reply, hence inputPollMs as well); -1 on other drivers.
+int g_inputFd = -1;
+
+void FindInputFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_inputFd < 0 && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    g_inputFd = ConnectionNumber(info.info.x11.display);
+  }
+}
+
+int InputFd() { return g_inputFd; }
+
 bool CreateView(HWND, WindowRecord& record) {
   SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
   if (window == nullptr) return false;
@@ -96,6 +112,7 @@ bool CreateView(HWND, WindowRecord& record) {
     return false;
   }
   record.view = new SdlView{{}, window, renderer, nullptr, 0, 0, RECT{0, 0, 1, 1}, POINT{0, 0}, false, false};
+  FindInputFd(window);
   return true;
 }
 
@@ -199,8 +216,10 @@ HWND SdlWindowOf(Uint32 windowId) {
   return nullptr;
 }
 
-// How long the queue sleeps between looks at SDL's events, which come through no descriptor.
+// How long the queue sleeps between looks at SDL's events, which come through no descriptor of
+// their own: X events wake it through the connection's (InputFd), but Xlib may have read some
+// in already while it waited for a reply.
 constexpr int kSdlInputPollMs = 4;
 
-const WindowBackend kSdlWindowBackend{false,    kSdlInputPollMs, CreateView, DestroyView,  PlaceView, ShowPicture,
-                                      SetTitle, SetIcon,         Minimize,   SdlPumpInput, Size};
+const WindowBackend kSdlWindowBackend{false,   kSdlInputPollMs, CreateView,   DestroyView, PlaceView, ShowPicture, SetTitle,
+                                      SetIcon, Minimize,        SdlPumpInput, InputFd,     Size};
