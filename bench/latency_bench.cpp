@@ -12,7 +12,7 @@
 //
 // Reported: "latency_ms" (the mean; "max_ms" the longest) and "x_pass", that time as a
 // multiple of one mix pass (10 ms). On a device a timed start takes effect the schedule delay
-// (11 ms) after its reading, less what the device had mixed ahead of the clock when the command
+// (12 ms) after its reading, less what the device had mixed ahead of the clock when the command
 // came (up to a pass), plus what it lags behind its line; a resume plays on at the delay too,
 // so that paused sounds keep the chart's time. Offline a sound starts at the pull after the
 // frame that fires it.

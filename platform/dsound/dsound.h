@@ -186,7 +186,7 @@ HRESULT DSoundBufferPlayAt(IDirectSoundBuffer* buffer, DWORD flags, DWORD tickMs
 // on that frame itself starts and stops at once, held at its beginning for a resume.
 HRESULT DSoundBufferStopAt(IDirectSoundBuffer* buffer, DWORD tickMs);
 
-// The constant delay, in ms, from a timed start's reading to the time it is mixed at: 11 on a
+// The constant delay, in ms, from a timed start's reading to the time it is mixed at: 12 on a
 // sound device, 0 offline (where a caller pulls the sound that follows its clock).
 DWORD DSoundScheduleDelayMs(IDirectSound* sound);
 

@@ -43,11 +43,12 @@ constexpr std::size_t kMixChunkFrames = 441;
 constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
 // The schedule delay of a device that keeps its own line (schedule.cpp). A timed call must reach
 // the device before the pass holding its frame is mixed, and a pass is mixed as much as a pass
-// (10 ms) before its first frame's time (a device that mixes any earlier than its line says gets
-// a new line); the caller's reading itself may be up to 1 ms old (whole milliseconds). A call
-// made at its reading thus takes effect on its frame; callers that time sounds of their own
-// (the frame update) hand them over ahead of their readings.
-constexpr std::uint32_t kCardScheduleDelayMs = 11;
+// (10 ms) before its first frame's time, 1 ms earlier still while the device runs ahead of its
+// line by as much as it may before the line is moved; the caller's reading itself may be up to
+// 1 ms old (whole milliseconds). A call made at its reading thus takes effect on its frame;
+// callers that time sounds of their own (the frame update) hand them over ahead of their
+// readings.
+constexpr std::uint32_t kCardScheduleDelayMs = 12;
 // Timed starts a voice holds at once: enough for restarts of one sound 4 ms apart (1/192 of a
 // measure at 300 BPM) handed over up to 30 ms ahead, over the schedule delay and a device the
 // most behind its line that it may be (schedule.cpp); beyond that the latest replaces the last
@@ -160,6 +161,8 @@ struct DSoundDevice {
   std::uint64_t lineFrame = 0;
   std::uint64_t lastTimedFrame = 0;       // mixedFrames at the latest timed start or stop
   std::uint64_t lastTimedSoundFrame = 0;  // mixedFrames after the latest pass with a timed voice
+  int quietPasses = 0;                     // passes since the line was last kept for timed sounds
+  std::int64_t quietBestAhead = 0;         // the least late of the passes since the last few
 
   // The interface objects' constructors are private to this struct.
   static IDirectSoundBuffer* NewBufferInterface(DSoundVoice* voice);

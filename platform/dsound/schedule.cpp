@@ -15,18 +15,19 @@
 namespace {
 
 constexpr std::int64_t kUsPerSecond = 1000000;
-// A device that mixes ahead of its line would start timed sounds late, as the schedule delay
-// leaves no margin for it (kCardScheduleDelayMs): it gets a new line once it is ahead at all.
+// A device that mixes ahead of its line would start timed sounds late: it gets a new line once
+// it is this far ahead, a margin the schedule delay leaves (kCardScheduleDelayMs).
 // One that falls behind only makes them later than the delay, by as much as it is behind, which
 // it may be by this much. A new line moves the timed sounds after it against those before, so
 // while sounds are timed a line is kept within these limits; once none has been for a while, or
 // no timed sound has played for a shorter while (a pause, a wait for a command: what follows
 // keeps no time with what went before), the line follows the device.
-constexpr std::int64_t kAheadLimitFrames = 0;
+constexpr std::int64_t kAheadLimitFrames = kDeviceRateHz / 1000;
 constexpr std::int64_t kBehindLimitFrames = kDeviceRateHz * 200 / 1000;
 constexpr std::int64_t kQuietFrames = kDeviceRateHz;             // a second without a timed call
-constexpr std::int64_t kIdleFrames = kDeviceRateHz / 10;         // 100 ms with no timed sound
+constexpr std::int64_t kIdleFrames = kDeviceRateHz / 10;  // 100 ms with no timed sound nor call
 constexpr std::int64_t kQuietDriftFrames = kDeviceRateHz / 1000;  // a millisecond
+constexpr int kQuietWindowPasses = 10;
 
 // Frames in `us` microseconds, to the nearest (x / d rounded, for d > 0 and any x).
 std::int64_t FramesIn(std::int64_t us) {
@@ -83,6 +84,19 @@ void DropResume(DSoundVoice* voice) {
   voice->resumesAtStart = false;
 }
 
+// While quiet the line follows the device from the least late pass of each few: a pass the
+// processor let start late would put the line late, and the passes after it would look ahead.
+void FollowWhileQuiet(DSoundDevice* device, std::int64_t passUs, std::int64_t ahead) {
+  const bool first = device->quietPasses % kQuietWindowPasses == 0;
+  device->quietBestAhead = first ? ahead : std::max(device->quietBestAhead, ahead);
+  if (++device->quietPasses % kQuietWindowPasses != 0 || std::abs(device->quietBestAhead) <= kQuietDriftFrames) {
+    return;
+  }
+  const std::int64_t lateFrames = device->quietBestAhead - ahead;
+  DrawLine(device, passUs);
+  device->lineFrame += static_cast<std::uint64_t>(lateFrames);
+}
+
 }  // namespace
 
 void DSoundFollowClock(DSoundDevice* device, std::int64_t passUs) {
@@ -92,11 +106,16 @@ void DSoundFollowClock(DSoundDevice* device, std::int64_t passUs) {
   }
   const std::int64_t onLine = static_cast<std::int64_t>(device->lineFrame) + FramesIn(passUs - device->lineUs);
   const std::int64_t ahead = static_cast<std::int64_t>(device->mixedFrames) - onLine;
-  const bool idle = static_cast<std::int64_t>(device->mixedFrames - device->lastTimedSoundFrame) > kIdleFrames;
-  const bool quiet =
-      idle || static_cast<std::int64_t>(device->mixedFrames - device->lastTimedFrame) > kQuietFrames;
-  if (ahead > kAheadLimitFrames || ahead < -kBehindLimitFrames || (quiet && std::abs(ahead) > kQuietDriftFrames)) {
+  const std::int64_t sinceTimedCall = static_cast<std::int64_t>(device->mixedFrames - device->lastTimedFrame);
+  const bool idle = sinceTimedCall > kIdleFrames &&
+                    static_cast<std::int64_t>(device->mixedFrames - device->lastTimedSoundFrame) > kIdleFrames;
+  const bool quiet = idle || sinceTimedCall > kQuietFrames;
+  if (ahead > kAheadLimitFrames || ahead < -kBehindLimitFrames) {
     DrawLine(device, passUs);
+  } else if (!quiet) {
+    device->quietPasses = 0;
+  } else {
+    FollowWhileQuiet(device, passUs, ahead);
   }
 }
 

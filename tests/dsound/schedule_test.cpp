@@ -129,10 +129,10 @@ TEST_F(Schedule, AStopDropsTheStartsTimedAfterIt) {
   EXPECT_EQ(Pull(5000), Constant(5000, 0)) << "it never started, so nothing resumes";
 }
 
-// A sound card 1 ms behind its line at every pass (passes pulled 11 ms apart): while a timed
-// sound plays, the line is kept, so that what is timed keeps time with it; once none has played
-// for a while (a pause, a wait for a command), the line follows the card, and a start made then
-// is not delayed by the lag that built up before.
+// A sound card that mixes 2 % slower than the clock (every fifth pass pulled 11 ms after the
+// one before, the others 10): while a timed sound plays, the line is kept, so that what is timed
+// keeps time with it; once none has played for a while (a pause, a wait for a command), the line
+// follows the card, and a start made then is not delayed by the lag that built up before.
 TEST_F(Schedule, ACardsLineFollowsItOnceNoTimedSoundHasPlayedForAWhile) {
   sound_->Release();
   DSoundSetOutput(DSoundOutput::kOfflineCard);
@@ -140,12 +140,13 @@ TEST_F(Schedule, ACardsLineFollowsItOnceNoTimedSoundHasPlayedForAWhile) {
   ASSERT_EQ(sound_->SetCooperativeLevel(TestWindow(), DSSCL_PRIORITY), DS_OK);
   IDirectSoundBuffer* click = Click(44);
   IDirectSoundBuffer* hum = StereoBuffer(Constant(441, 100));
-  auto passes = [](int count) {
+  int pulled = 0;
+  auto passes = [&pulled](int count) {
     std::vector<std::int16_t> out;
     for (int i = 0; i < count; ++i) {
       const std::vector<std::int16_t> pass = Pull(441);
       out.insert(out.end(), pass.begin(), pass.end());
-      PlatformClockAdvance(11);
+      PlatformClockAdvance(++pulled % 5 == 0 ? 11 : 10);
     }
     return out;
   };
@@ -153,23 +154,22 @@ TEST_F(Schedule, ACardsLineFollowsItOnceNoTimedSoundHasPlayedForAWhile) {
     if (humming) {
       ASSERT_EQ(DSoundBufferPlayAt(hum, DSBPLAY_LOOPING, PlatformClockNowMs(), TRUE), DS_OK);
     }
-    passes(20);
+    passes(100);
     if (humming) {
       ASSERT_EQ(DSoundBufferStopAt(hum, PlatformClockNowMs()), DS_OK);
     }
     ASSERT_EQ(DSoundBufferPlayAt(click, 0, PlatformClockNowMs(), TRUE), DS_OK);
     const std::vector<std::size_t> clicks = ClickFrames(passes(10));
     ASSERT_EQ(clicks.size(), 1u) << humming;
-    // The start comes 11 ms after the last pull, whose pass ends 10 ms on: on a line drawn at
-    // that pull it lands 11 + 11 - 10 = 12 ms after the mix's end; each pass pulled on a line
-    // kept from an earlier one adds the card's 1 ms (19 from the first of 20).
-    const double msAfterTheMix = clicks[0] / 44.1;
+    // The start comes 10 ms after the last pull, whose pass ends 10 ms on: on a line drawn at
+    // that pull it lands 12 ms after the mix's end; the card's lag behind its line adds.
+    const double lagMs = clicks[0] / 44.1 - DSoundScheduleDelayMs(sound_);
     if (humming) {
-      EXPECT_NEAR(msAfterTheMix, 12 + 19, 1) << "the line kept while a timed sound plays: the lag counts";
+      EXPECT_NEAR(lagMs, 20, 0.5) << "the line kept since the first pull while a timed sound plays";
     } else {
-      EXPECT_NEAR(msAfterTheMix, 12, 1) << "the line followed the card while nothing timed played";
+      // It follows from the least late of ten passes, once that one is over 1 ms behind.
+      EXPECT_LT(lagMs, 4) << "the line followed the card while nothing timed played";
     }
-    passes(20);
   }
 }
 
