@@ -5,7 +5,8 @@
 // as a 512 × 512 picture in 32-bit colour (1.3 GiB) fits, where charts ship 256 × 256 ones.
 // VELMORA_IMAGE_BUDGET_MB (whole mebibytes, at least 1) sets another. An image counts the bytes
 // it holds (a BMP file's size, or the 24-bit BMP file another format is decoded into); a file
-// shared by several ids counts once.
+// shared by several ids counts once. A movie counts for each id, by what its reader holds
+// (MovieHeldBytes).
 #pragma once
 
 #include <cstdint>

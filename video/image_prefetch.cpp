@@ -114,28 +114,52 @@ bool ImagePrefetch::AdmitHere(std::uint64_t bytes, std::uint64_t& reserved) {
 // worker takes the room between; its file counts once and the cache keeps it.
 CDIB* ImagePrefetch::Keep(CDIB* image, std::uint64_t aheadBytes, const Named* named) {
   const bool loaded = image != nullptr && image->pData != nullptr;
-  {
-    std::lock_guard<std::mutex> hold(countsLock_);
-    aheadBytes_ -= aheadBytes;
-    if (loaded) heldBytes_ += image->nSize;
-  }
+  Hold(aheadBytes, loaded ? image->nSize : 0);
   if (!loaded || named == nullptr) return image;
   counted_.push_back(named->file);
   cache_->Put(*image, named->file);
   return image;
 }
 
+void ImagePrefetch::Hold(std::uint64_t aheadBytes, std::uint64_t heldBytes) {
+  std::lock_guard<std::mutex> hold(countsLock_);
+  aheadBytes_ -= aheadBytes;
+  heldBytes_ += heldBytes;
+}
+
+// A movie's bytes are its slot's own: they count for every slot, never shared. A file the budget
+// refused is not opened again.
+CMovie* ImagePrefetch::TakeMovie(const char* name) {
+  std::string path;
+  FileIdentity file{};
+  const bool known = FindImageFile(name, path) && GetFileIdentity(path.c_str(), &file);
+  CMovie* movie = new (std::nothrow) CMovie;
+  if (movie == nullptr) return nullptr;
+  if (known && Contains(refused_, file)) {
+    movie->nLoadError = kDibOverBudget;
+    return movie;
+  }
+  std::uint64_t reserved = 0;
+  movie->Open(name, [this, &reserved](std::uint64_t bytes) { return AdmitHere(bytes, reserved); });
+  if (movie->nLoadError == kDibOverBudget) RefuseFile(name, known ? &file : nullptr);
+  Hold(reserved, movie->nLoadError == kDibLoaded ? reserved : 0);
+  return movie;
+}
+
 // One line for each file refused; the slot gets an empty image that says why.
 CDIB* ImagePrefetch::Refuse(const char* name, const Named* named) {
-  const bool again = named != nullptr && Contains(refused_, named->file);
-  if (named != nullptr && !again) refused_.push_back(named->file);
-  if (!again) {
-    DebugLog("CDDraw::LoadBmp %s refused: the chart's images would take more than %llu MiB (VELMORA_IMAGE_BUDGET_MB)\n",
-             name, static_cast<unsigned long long>(budgetBytes_ >> 20));
-  }
+  RefuseFile(name, named != nullptr ? &named->file : nullptr);
   CDIB* image = new (std::nothrow) CDIB;
   if (image != nullptr) image->nLoadError = kDibOverBudget;
   return image;
+}
+
+// The line, the first time the file is refused.
+void ImagePrefetch::RefuseFile(const char* name, const FileIdentity* file) {
+  if (file != nullptr && Contains(refused_, *file)) return;
+  if (file != nullptr) refused_.push_back(*file);
+  DebugLog("CDDraw::LoadBmp %s refused: the chart's images would take more than %llu MiB (VELMORA_IMAGE_BUDGET_MB)\n",
+           name, static_cast<unsigned long long>(budgetBytes_ >> 20));
 }
 
 // Nothing more is loaded ahead; what was, and what the cache kept for slots still to come, is

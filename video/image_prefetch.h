@@ -17,6 +17,10 @@
 // a worker's image always fits when its slot comes, and the images never take more than the
 // budget.
 //
+// A movie is opened by the loading thread when its slot comes (TakeMovie), never ahead, and
+// each slot opens its own (a slot's picture is the one its movie showed last): every slot counts
+// what its movie holds (MovieHeldBytes) within the same budget, its file refused as an image's.
+//
 // Every file is queued at Start. A file no worker has started on is loaded by the loading thread;
 // with one processor nothing is loaded ahead.
 // Used from the loading thread; each worker touches only its own entry, and the counts of bytes
@@ -34,6 +38,7 @@
 #include "platform/kernel32/thread_pool.h"
 #include "video/decoded_image_cache.h"
 #include "video/dib.h"
+#include "video/movie.h"
 
 class ImagePrefetch {
  public:
@@ -50,6 +55,10 @@ class ImagePrefetch {
   // The image for slot `id` (loaded or not: its nLoadError says), made ahead, shared or loaded
   // now; the caller owns it. Null when memory runs out. In increasing id order.
   CDIB* Take(int id, const char* name);
+  // The movie for the next slot, opened now within the budget (loaded or not: its nLoadError
+  // says); the caller owns it. Null when memory runs out. Movies are not added; their slots come
+  // in increasing id order with Take's.
+  CMovie* TakeMovie(const char* name);
 
  private:
   struct Named {
@@ -74,6 +83,8 @@ class ImagePrefetch {
   CDIB* LoadHere(const char* name, const Named* named);
   CDIB* Keep(CDIB* image, std::uint64_t aheadBytes, const Named* named);
   CDIB* Refuse(const char* name, const Named* named);
+  void RefuseFile(const char* name, const FileIdentity* file);
+  void Hold(std::uint64_t aheadBytes, std::uint64_t heldBytes);
   void StopAhead();
   void LetGoAhead(Entry& entry);
   void ReleaseAhead(std::uint64_t bytes);

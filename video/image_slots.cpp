@@ -18,7 +18,11 @@ void LogLoadError(const char* path, DibLoadError error) {
 
 int CDDraw::LoadBmp(const char* path, int slot) {
   if (!IsSlot(slot)) return 1;
-  if (IsMovieFileName(path)) return LoadMovie(path, slot);
+  if (IsMovieFileName(path)) {
+    CMovie* movie = new (std::nothrow) CMovie;
+    if (movie != nullptr) movie->Open(path);
+    return PlaceMovie(path, slot, movie);
+  }
   CDIB* image = new (std::nothrow) CDIB;
   if (image != nullptr) image->LoadFile(path);
   return PlaceImage(path, slot, image);
@@ -40,11 +44,14 @@ int CDDraw::PlaceImage(const char* path, int slot, CDIB* image) {
   return 1;
 }
 
-int CDDraw::LoadMovie(const char* path, int slot) {
+int CDDraw::PlaceMovie(const char* path, int slot, CMovie* movie) {
+  if (!IsSlot(slot)) {
+    delete movie;
+    return 1;
+  }
   FreeImage(slot);
-  CMovie* movie = new (std::nothrow) CMovie;
   if (movie == nullptr) return 1;
-  if (movie->Open(path) != 0) {
+  if (movie->Frame()->pData == nullptr) {
     LogLoadError(path, movie->nLoadError);
     delete movie;
     return 1;

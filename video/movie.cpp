@@ -30,13 +30,22 @@ bool IsMovieFileName(const char* name) {
   return false;
 }
 
+std::uint64_t MovieHeldBytes(const MovieFormat& format) {
+  constexpr std::uint64_t kOwnPictures = kMovieFramesAhead + 4;
+  constexpr std::uint64_t kDecoderHalfBytesPerPixel = 3 * 18;  // 18 pictures of 1.5 bytes a pixel, in halves
+  constexpr std::uint64_t kDecoderFixedBytes = 1u << 20;
+  const std::uint64_t fitted = static_cast<std::uint64_t>(format.nWidth) * static_cast<std::uint64_t>(format.nHeight) * 3;
+  const std::uint64_t source = static_cast<std::uint64_t>(format.nSourceWidth) * static_cast<std::uint64_t>(format.nSourceHeight);
+  return kOwnPictures * fitted + source * kDecoderHalfBytesPerPixel / 2 + kDecoderFixedBytes;
+}
+
 CMovie::CMovie() : nLoadError(kDibLoaded), hReader(nullptr), nShownId(-1) {}
 
 CMovie::~CMovie() {
   if (hReader != nullptr) MovieReaderClose(hReader);
 }
 
-int CMovie::Open(const char* path) {
+int CMovie::Open(const char* path, const DibByteGate& admit) {
   std::string resolved;
   if (path == nullptr || !ResolveFileName(path, resolved)) {
     nLoadError = kDibNotFound;
@@ -47,6 +56,12 @@ int CMovie::Open(const char* path) {
   if (FAILED(opened)) {
     hReader = nullptr;
     nLoadError = opened == MF_E_NOT_FOUND ? kDibNotFound : kDibRefused;
+    return 1;
+  }
+  if (admit != nullptr && !admit(MovieHeldBytes(format))) {
+    MovieReaderClose(hReader);
+    hReader = nullptr;
+    nLoadError = kDibOverBudget;
     return 1;
   }
   if (frame_.CreateBlank(path, format.nWidth, format.nHeight) != 0) {

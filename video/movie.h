@@ -14,6 +14,13 @@ constexpr int kMovieBoxPixels = 256;  // the side of the image layers the pictur
 // Whether a chart's file name names a movie, by its extension in any letter case.
 bool IsMovieFileName(const char* name);
 
+// What an open movie holds, estimated from its pictures' sizes: its own pictures at the fitted
+// size (the one in its CDIB, the reader's shown one, those ahead, one being decoded and one to
+// use again) and its decoder's, which keeps up to 16 reference pictures and two in flight at
+// the movie's own size in 4:2:0 (1.5 bytes a pixel), plus about 1 MiB of contexts, buffers and
+// thread: 3.4 MiB for a 256 × 192 movie, where a slot measures 3.0 MiB.
+std::uint64_t MovieHeldBytes(const MovieFormat& format);
+
 class CMovie {
  public:
   CMovie();
@@ -22,8 +29,10 @@ class CMovie {
   CMovie& operator=(const CMovie&) = delete;
 
   // 0 when the movie opened and its first picture is in Frame(); 1 when not (nLoadError says
-  // why). path is a name from a chart: it goes through the file name resolver.
-  int Open(const char* path);
+  // why). path is a name from a chart: it goes through the file name resolver. `admit` is asked
+  // for MovieHeldBytes once the reader has opened the movie (its first picture decoded, its
+  // thread started), before the slot's picture is made; false closes it (kDibOverBudget).
+  int Open(const char* path, const DibByteGate& admit = nullptr);
   // Puts the picture shown `timeMs` after the start into Frame(); true when it changed.
   bool ShowFrameAt(int timeMs);
   CDIB* Frame() { return &frame_; }

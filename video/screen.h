@@ -69,6 +69,8 @@ class CDDraw {
   // slot held; when it did not load, logs why and frees it, leaving the slot empty. Takes
   // `image` (null: memory ran out). 0 when placed, else 1.
   int PlaceImage(const char* path, int slot, CDIB* image);
+  // The same for a movie that CMovie::Open of path has run on.
+  int PlaceMovie(const char* path, int slot, CMovie* movie);
   int FreeImage(int slot);  // 0
   // The image in the slot; null when the slot is empty or no slot.
   CDIB* ImageInSlot(int slot) const;
@@ -114,5 +116,4 @@ class CDDraw {
   RECT BackSourceRect(const RECT& visible) const;
   void PaceFrame();
   HRESULT CopyPart(int x, int y, const RECT* src, int part, DWORD flags);
-  int LoadMovie(const char* path, int slot);
 };

@@ -219,7 +219,7 @@ bool ChartLoader::AllocateLists() {
 
 // The image files are read and decoded on other processors while the slots are filled here, in
 // id order; a file that several ids name, or that the chart loaded before kept, is decoded once.
-// Movies are opened here.
+// Movies are opened here, within the same budget.
 bool ChartLoader::LoadImages() {
   CDDraw* draw = chart_.pDraw;
   if (draw == nullptr) return true;
@@ -232,7 +232,7 @@ bool ChartLoader::LoadImages() {
   for (int id = 0; id < kObjectIdCount; ++id) {
     if (paths[id][0] == '\0') continue;
     if (ConsoleCtrlEventWaiting()) return false;
-    if (IsMovieFileName(paths[id])) draw->LoadBmp(paths[id], id);
+    if (IsMovieFileName(paths[id])) draw->PlaceMovie(paths[id], id, prefetch.TakeMovie(paths[id]));
     else draw->PlaceImage(paths[id], id, prefetch.Take(id, paths[id]));
   }
   return true;

@@ -110,6 +110,39 @@ TEST_F(MoviePlayback, AnotherImageEndsTheMovieAndASeekBeforeItStartsItAgain) {
 
 class BrokenMovie : public PlaybackRig {};
 
+// Every slot opens its own movie and counts what it holds within the chart's image budget: a
+// movie that 19 ids name takes room for 2 slots of 8 MiB (3.4 MiB each), the third is refused
+// with one line for the file, the rest silently, and a small still among them still loads.
+TEST_F(BrokenMovie, ASlotPastTheImageBudgetIsRefusedWithOneLinePerFile) {
+  if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "no ffmpeg to make movies with";
+  const TestMovie movie = MakeTestMovie(dir, "m.mpg", {"-c:v", "mpeg1video", "-q:v", "2", "-g", "12"});
+  ASSERT_FALSE(movie.frames.empty());
+  Write("s.bmp", BuildBmp(Gradient(16, 16), BmpLayout{40, 24}));
+  const auto base36 = [](int id) {
+    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return std::string{digits[id / 36], digits[id % 36]};
+  };
+  std::string chart = "#BPM 120\n#BMP" + base36(15) + " s.bmp\n";
+  for (int id = 1; id <= 20; ++id) {
+    if (id != 15) chart += "#BMP" + base36(id) + " m.mpg\n";
+  }
+  LogCapture log;
+  setenv("VELMORA_IMAGE_BUDGET_MB", "8", 1);
+  Play(chart + "#00104:01\n#00211:01\n");
+  unsetenv("VELMORA_IMAGE_BUDGET_MB");
+  for (int id = 1; id <= 20; ++id) {
+    const bool expected = id <= 2 || id == 15;
+    EXPECT_EQ(screen->ImageInSlot(id) != nullptr, expected) << "slot " << id;
+  }
+  EXPECT_NE(screen->MovieOfImage(screen->ImageInSlot(2)), screen->MovieOfImage(screen->ImageInSlot(1)));
+  const std::string line = "CDDraw::LoadBmp " + (dir.path() / "m.mpg").string() +
+                           " refused: the chart's images would take more than 8 MiB (VELMORA_IMAGE_BUDGET_MB)\n";
+  const std::string text = log.text();
+  const std::size_t first = text.find(line);
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+}
+
 TEST_F(BrokenMovie, IsOneLineAndBlack) {
   LogCapture log;
   Write("broken.mpg", std::string(5000, 'x'));
