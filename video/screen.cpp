@@ -19,6 +19,9 @@ constexpr int kKeepPosition = -1;
 constexpr DWORD kFrameMs = 15;
 constexpr DWORD kSleepBelowMs = 12;
 
+// What Present sleeps `elapsed` ms after the reading the previous frame kept.
+DWORD SleepFor(DWORD elapsed) { return elapsed < kSleepBelowMs ? kFrameMs - elapsed : 0; }
+
 DDSURFACEDESC2 EmptySurfaceDesc() {
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
@@ -154,19 +157,16 @@ RECT CDDraw::BackSourceRect(const RECT& visible) const {
   return source;
 }
 
+DWORD CDDraw::SleepBeforePresent() const { return SleepFor(timeGetTime() - nLastTick); }
+
 // Waits until kFrameMs or more have passed since the reading the previous frame kept. The
 // frame's own reading is taken after the wait: kept from before a sleep, it would make the next
 // frame find most of its time gone and present at once, a second frame showing nothing new.
-DWORD CDDraw::SleepBeforePresent() const {
-  const DWORD elapsed = timeGetTime() - nLastTick;
-  return elapsed < kSleepBelowMs ? kFrameMs - elapsed : 0;
-}
-
 void CDDraw::PaceFrame() {
   nNowTick = timeGetTime();
   const DWORD elapsed = nNowTick - nLastTick;
-  if (elapsed < kSleepBelowMs) {
-    Sleep(kFrameMs - elapsed);
+  if (const DWORD sleep = SleepFor(elapsed)) {
+    Sleep(sleep);
     nNowTick = timeGetTime();
   } else if (elapsed < kFrameMs) {
     do {
